@@ -1,0 +1,177 @@
+#include "app/AppSettings.h"
+
+#include "platform/Platform.h"
+
+#include <sys/stat.h>
+
+namespace pz::Settings
+{
+
+namespace
+{
+AppSettings* s_AppSettings = nullptr;
+}
+
+AppSettings::AppSettings(juce::String appFolderName, juce::String subFolder)
+    : applicationFolderName(std::move(appFolderName)), subFolderName(std::move(subFolder))
+{
+    s_AppSettings = this;
+}
+
+AppSettings::~AppSettings()
+{
+    s_AppSettings = nullptr;
+    stopTimer();
+
+    if (properties != nullptr)
+    {
+        if (auto* user = properties->getUserSettings())
+        {
+            user->removeChangeListener(this);
+            user->setValue("NormalExit", true);
+            user->setValue("LastCloseTime", juce::Time::getCurrentTime().toISO8601(false));
+        }
+
+        saveIfNeeded();
+        properties.reset();
+    }
+}
+
+AppSettings* AppSettings::getInstance() noexcept
+{
+    return s_AppSettings;
+}
+
+AppSettings* AppSettings::getOrCreate()
+{
+    if (s_AppSettings == nullptr)
+    {
+        auto* store = new AppSettings("Stowport", {});
+        store->getUserSettings();
+    }
+
+    return s_AppSettings;
+}
+
+juce::File AppSettings::GetApplicationDataFolder(bool user, bool) const
+{
+    return pz::Platform::applicationDataFolder(user, subFolderName, applicationFolderName);
+}
+
+juce::File AppSettings::getSettingsFile() const
+{
+    return GetApplicationDataFolder(true).getChildFile(applicationFolderName + ".settings");
+}
+
+juce::PropertiesFile* AppSettings::getUserSettings()
+{
+    if (properties == nullptr)
+        setUp();
+
+    return properties != nullptr ? properties->getUserSettings() : nullptr;
+}
+
+void AppSettings::setUp()
+{
+    const auto folder = GetApplicationDataFolder(true);
+    // The folder holds the account's refresh token when no secret store is reachable.
+    ::chmod(folder.getFullPathName().toRawUTF8(), 0700);
+
+    const auto file = getSettingsFile();
+    moveAsideIfUnreadable(file);
+
+    juce::PropertiesFile::Options options;
+    options.applicationName = applicationFolderName;
+    options.filenameSuffix = ".settings";
+    options.folderName = folder.getFullPathName();
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    // Saving is timed here rather than by the properties file, so that every write can be
+    // followed by restoring the owner-only mode.
+    options.millisecondsBeforeSaving = -1;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+
+    properties = std::make_unique<juce::ApplicationProperties>();
+    properties->setStorageParameters(options);
+
+    if (auto* user = properties->getUserSettings())
+    {
+        user->removeValue("NormalExit");
+        user->addChangeListener(this);
+    }
+}
+
+void AppSettings::moveAsideIfUnreadable(const juce::File& file) const
+{
+    if (!file.existsAsFile() || file.getSize() == 0)
+        return;
+
+    const auto xml = juce::parseXML(file);
+
+    if (xml != nullptr && xml->hasTagName("PROPERTIES"))
+        return;
+
+    // Starting from defaults must not destroy what the user had: keep the unreadable file (and
+    // one earlier copy) beside the new one.
+    const auto aside = file.getSiblingFile(file.getFileName() + ".bad");
+    if (aside.existsAsFile())
+        aside.moveFileTo(aside.getSiblingFile(aside.getFileName() + ".1"));
+
+    file.moveFileTo(aside);
+}
+
+void AppSettings::restrictPermissions() const
+{
+    const auto file = getSettingsFile();
+    if (file.existsAsFile())
+        ::chmod(file.getFullPathName().toRawUTF8(), 0600);
+}
+
+bool AppSettings::saveIfNeeded()
+{
+    if (properties == nullptr)
+        return false;
+
+    const bool ok = properties->saveIfNeeded();
+    restrictPermissions();
+    return ok;
+}
+
+void AppSettings::changeListenerCallback(juce::ChangeBroadcaster*)
+{
+    startTimer(millisecondsBeforeSaving);
+}
+
+void AppSettings::timerCallback()
+{
+    stopTimer();
+    saveIfNeeded();
+}
+
+int AppSettings::GetUseTestEndpoints()
+{
+    auto* user = getUserSettings();
+    return user != nullptr ? user->getIntValue("UseTestEndpoints", 0) : 0;
+}
+
+std::string AppSettings::GetUserId()
+{
+    if (properties == nullptr)
+        return {};
+
+    auto* user = properties->getUserSettings();
+    return user != nullptr ? user->getValue("UserId").toStdString() : std::string();
+}
+
+void AppSettings::SetApiRefreshToken(const std::string& token)
+{
+    if (properties == nullptr)
+        return;
+
+    if (auto* user = properties->getUserSettings())
+        user->setValue("ApiRefreshToken", juce::String(token));
+}
+
+} // namespace pz::Settings

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "app/JuceIncludes.h"
+
+#include <memory>
+#include <string>
+
+namespace pz::Settings
+{
+
+// Names of the keys that several parts of the program share. The others are written as literals
+// where they are used.
+namespace AppSettingKey
+{
+inline constexpr const char* ClientId = "ClientId";
+inline constexpr const char* ShowAddOns = "ShowAddOns";
+inline constexpr const char* ShowBeta = "ShowBeta";
+inline constexpr const char* ShowEA = "ShowEA";
+inline constexpr const char* InstallerPath = "InstallerPath";
+inline constexpr const char* WindowState = "WindowState";
+} // namespace AppSettingKey
+
+/** The program's one settings file: a JUCE properties file in XML under the user's data folder.
+
+    The framework deletes it at the very end of the process (after the application object), which
+    is when the clean-exit marker is written. The file holds account data, so it is kept owner-only.
+*/
+class AppSettings : public juce::DeletedAtShutdown, private juce::ChangeListener, private juce::Timer
+{
+public:
+    AppSettings(juce::String applicationFolderName, juce::String subFolderName);
+    ~AppSettings() override;
+
+    /** The live store of the process, or null before start-up created one / after shutdown. */
+    static AppSettings* getInstance() noexcept;
+
+    /** Creates the store for this program the first time and returns it. */
+    static AppSettings* getOrCreate();
+
+    /** The user property set every key is read from and written to; null only if set-up failed. */
+    juce::PropertiesFile* getUserSettings();
+
+    juce::File GetApplicationDataFolder(bool user, bool unused = false) const;
+    juce::File getSettingsFile() const;
+
+    int GetUseTestEndpoints();
+    std::string GetUserId();
+    void SetApiRefreshToken(const std::string& token);
+
+    /** Writes the file now if anything changed (and keeps it owner-only). */
+    bool saveIfNeeded();
+
+    static constexpr int millisecondsBeforeSaving = 3000;
+
+private:
+    void setUp();
+    void moveAsideIfUnreadable(const juce::File& file) const;
+    void restrictPermissions() const;
+    void changeListenerCallback(juce::ChangeBroadcaster*) override;
+    void timerCallback() override;
+
+    juce::String applicationFolderName;
+    juce::String subFolderName;
+    std::unique_ptr<juce::ApplicationProperties> properties;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AppSettings)
+};
+
+} // namespace pz::Settings

@@ -1,0 +1,3 @@
+#include "app/StowportApplication.h"
+
+START_JUCE_APPLICATION(StowportApplication)

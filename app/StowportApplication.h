@@ -1,0 +1,128 @@
+#pragma once
+
+#include "app/CommandLine.h"
+#include "app/JuceIncludes.h"
+#include "features/account/SignInManager.h"
+#include "features/update/ClientBuildCache.h"
+#include "features/update/UpdateManager.h"
+#include "tnapi/ApiClient.h"
+#include "tnapi/ITNAPIProgressListener.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pz::Settings
+{
+class AppSettings;
+}
+
+class MainWindow;
+
+/** The one application object: owns the window, the build cache and the download queue, listens
+    to the web API client and the update service, and runs the program's timers. */
+class StowportApplication : public juce::JUCEApplication,
+                            public pz::TNAPI::ApiClient::ITNAPILoginStateListener,
+                            public pz::Features::UpdateManager::UpdateManagerListener,
+                            public pz::TNAPI::ITNAPIProgressListener,
+                            public juce::MultiTimer
+{
+public:
+    using ClientId = pz::Features::UpdateManager::ClientId;
+    using BuildInfo = pz::Features::UpdateManager::BuildInfo;
+
+    /** Model listener: the views that follow the selected product's builds. */
+    class AppListener
+    {
+    public:
+        virtual ~AppListener() = default;
+        virtual void OnModelChanged(ClientId clientId, std::vector<BuildInfo> const& builds) = 0;
+        virtual void OnFileWatcherUpdate() = 0;
+    };
+
+    StowportApplication();
+    ~StowportApplication() override;
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override;
+    void initialise(const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted(const juce::String& commandLine) override;
+    void systemRequestedQuit() override;
+
+    void timerCallback(int timerID) override;
+
+    void DoUserLogin(int) override;
+    void OnUserAttemptedAuthorization(int result, int loginRequest) override;
+    void OnUserLogin(std::string const& userName, std::string const& password, std::string const& userId) override;
+    void OnAcquireRefreshToken(std::string const& token) override;
+    void OnAcquireAccessToken(std::string const& token) override;
+    void OnSignOut() override;
+
+    bool UpdateItemData(pz::Features::UpdateManager::DownloadableItemData& item, bool showErrors) override;
+    bool CheckBuildExpiration() override;
+    void OnUpdateCheckCompleted(BuildInfo const& build, bool updateAvailable, bool showErrors) override;
+    void OnAllUpdateChecksComplete(ClientId clientId, std::vector<BuildInfo> const& builds) override;
+
+    void XferBegin(juce::Uuid const& id, pz::TNAPI::XferType type, pz::TNAPI::XferDirection direction) override;
+    void XferProgress(juce::Uuid const& id, juce::File const& file, pz::TNAPI::XferType type,
+                      pz::TNAPI::XferDirection direction, float progress, bool& cancel) override;
+    void XferEnd(juce::Uuid const& id, pz::TNAPI::XferType type, pz::TNAPI::XferDirection direction,
+                 bool cancelled, pz::TNAPI::WebApiResult result) override;
+    void XferRetry(juce::Uuid const& id, juce::File const& file, pz::TNAPI::XferType type,
+                   pz::TNAPI::XferDirection direction, bool& cancel) override;
+
+    // Selected product and model.
+    static StowportApplication* getApp();
+    juce::String getProductName(int id) const;
+    void setClientId(ClientId id);
+    void updateModel(ClientId id);
+
+    // Command line.
+    void parseCommandLine(const juce::String& text);
+    bool hasCommandLineArg(std::string key) const;
+    std::string getCommandLineArg(std::string key) const;
+
+    // Update checks, downloads and expiry (driven by the later parts of the program).
+    void doUpdateCheck(ClientId id, bool showErrors);
+    void handleBuildExpired();
+    void cancelDownload();
+
+    /** What stops the message loop; tests replace it so that their own loop keeps running. */
+    std::function<void()> quitHandler = [] { juce::JUCEApplicationBase::quit(); };
+
+    juce::ChildProcess installerProcess;
+    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<pz::Features::Account::SignInManager> signInManager;
+    bool buildExpiredHandled = false;
+    pz::Settings::AppSettings* appSettings = nullptr;
+    ClientId clientId = ClientId::None;
+    bool showAddOns = true;
+    bool showBeta = false;
+    bool showEA = false;
+    juce::String commandLine;
+    std::map<std::string, std::string> commandLineArgs;
+    std::map<ClientId, bool> clientChecksStarted{{ClientId::Pennic, false}};
+    ClientBuildCache buildCache;
+    juce::ListenerList<AppListener> appListeners;
+    bool internetReachable = true;
+    bool loggedIn = false;
+    BuildInfo currentDownload;
+    bool buildExpired = false;
+    bool selfUpdatePromptShown = false;
+    BuildInfo latestOwnBuild;
+    juce::File ownInstallerFile;
+    std::map<ClientId, ClientBuildCache::InstallationState> pendingInstalls;
+    std::deque<std::pair<BuildInfo, juce::File>> downloadQueue;
+    std::shared_ptr<pz::TNAPI::ApiClient::AutoBroadcastXferScope> xferScope;
+    std::vector<ClientId> clientOrder;
+
+private:
+    bool initialised = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(StowportApplication)
+};

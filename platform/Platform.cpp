@@ -1,0 +1,91 @@
+#include "platform/Platform.h"
+
+#include "platform/Variant.h"
+#include "platform/mac/MacVariant.h"
+#include "platform/windows/WindowsVariant.h"
+
+#include <sys/utsname.h>
+
+namespace pz::Platform
+{
+
+namespace
+{
+juce::File homeFolder()
+{
+    return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+}
+
+// Reads one entry of ~/.config/user-dirs.dirs, the desktop's list of well-known folders.
+juce::File xdgUserDir(const juce::String& key)
+{
+    const auto home = homeFolder();
+    juce::StringArray lines;
+    home.getChildFile(".config/user-dirs.dirs").readLines(lines);
+
+    for (const auto& rawLine : lines)
+    {
+        const auto line = rawLine.trim();
+        if (!line.startsWith(key + "="))
+            continue;
+
+        auto value = line.fromFirstOccurrenceOf("=", false, false).trim().unquoted();
+        value = value.replace("$HOME", home.getFullPathName());
+
+        if (juce::File::isAbsolutePath(value))
+            return juce::File(value);
+    }
+
+    return {};
+}
+} // namespace
+
+juce::File userDataFolder()
+{
+    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory);
+}
+
+juce::File sharedDataFolder()
+{
+    const auto xdg = juce::SystemStats::getEnvironmentVariable("XDG_DATA_HOME", {});
+    if (juce::File::isAbsolutePath(xdg))
+        return juce::File(xdg);
+
+    return homeFolder().getChildFile(".local/share");
+}
+
+juce::File downloadsFolder()
+{
+    const auto configured = xdgUserDir("XDG_DOWNLOAD_DIR");
+    if (configured != juce::File() && configured != homeFolder())
+        return configured;
+
+    return homeFolder().getChildFile("Downloads");
+}
+
+juce::String nativeArchitecture()
+{
+    struct utsname names {};
+    if (::uname(&names) == 0)
+        return juce::String(names.machine);
+
+    return {};
+}
+
+Facts currentFacts()
+{
+    return {userDataFolder(), sharedDataFolder(), downloadsFolder(), homeFolder(), nativeArchitecture()};
+}
+
+juce::File applicationDataFolder(bool perUser, const juce::String& subFolderName,
+                                 const juce::String& applicationName)
+{
+    const auto facts = currentFacts();
+
+    if constexpr (currentVariant == Variant::Mac)
+        return Mac::GetApplicationDataFolder(facts, perUser, subFolderName, applicationName);
+    else
+        return Windows::GetApplicationDataFolder(facts, perUser, subFolderName, applicationName);
+}
+
+} // namespace pz::Platform

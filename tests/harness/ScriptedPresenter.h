@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/MessagePresenter.h"
+
+#include <deque>
+#include <vector>
+
+namespace stowport::test
+{
+
+/** Installs itself as the program's message presenter for its lifetime: questions are answered
+    from a queue of answers (No when it runs out), and every box is recorded. */
+class ScriptedPresenter : public pz::App::MessagePresenter
+{
+public:
+    ScriptedPresenter() { MessagePresenter::set(this); }
+    ~ScriptedPresenter() override { MessagePresenter::set(nullptr); }
+
+    void answer(bool yes) { answers.push_back(yes); }
+
+    bool askYesNo(const Message& message) override
+    {
+        shown.push_back(message);
+        if (answers.empty())
+            return false;
+        const bool yes = answers.front();
+        answers.pop_front();
+        return yes;
+    }
+
+    void showNotice(const Message& message, std::function<void()> onClosed) override
+    {
+        shown.push_back(message);
+        if (onClosed)
+            onClosed();
+    }
+
+    std::vector<Message> shown;
+
+private:
+    std::deque<bool> answers;
+};
+
+} // namespace stowport::test

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/JuceIncludes.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace stowport::test
+{
+
+/** Runs the message loop until the predicate holds or the time is up; returns the predicate. */
+bool pumpUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
+
+/** Runs the message loop for a while. */
+void pumpFor(int milliseconds);
+
+/** The HOME folder of the running test (fresh and empty when the test starts). */
+juce::File testHome();
+
+/** Where tests leave pictures and other artefacts worth looking at. */
+juce::File artifactsFolder();
+
+/** True when an X display is available (gui and e2e tests). */
+bool hasDisplay();
+
+/** Answers the program's message boxes from a script and records what was shown. */
+class ScriptedPresenter;
+
+/** Reads a file's Unix permission bits. */
+int fileMode(const juce::File& file);
+
+} // namespace stowport::test

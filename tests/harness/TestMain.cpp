@@ -1,0 +1,45 @@
+// Shared main of every test executable: JUCE's GUI initialiser, and a fresh HOME for each test so
+// that settings, data and downloads folders never leak between tests or touch the real account.
+
+#include "app/JuceIncludes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+class FreshHomeListener : public ::testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        home = juce::File::createTempFile("stowport-home");
+        home.createDirectory();
+        ::setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        home.deleteRecursively();
+    }
+
+private:
+    juce::File home;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+
+    // Paths derived from these would escape the per-test HOME.
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "STOWPORT_ACCOUNT_URL",
+                             "STOWPORT_API_URL", "STOWPORT_WEB_ROOT", "STOWPORT_VERSIONS_URL"})
+        ::unsetenv(name);
+
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshHomeListener());
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,259 @@
+#include "AssetRoutes.h"
+
+#include "DemoService.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace stowport::demo
+{
+
+namespace
+{
+constexpr std::size_t chunkSize = 64 * 1024;
+
+char generatedByte(std::int64_t offset)
+{
+    return static_cast<char>('A' + offset % 26);
+}
+
+bool safeName(const std::string& name)
+{
+    if (name.empty() || name.front() == '/')
+        return false;
+
+    const std::filesystem::path path(name);
+    return std::none_of(path.begin(), path.end(), [](const auto& part) { return part == ".." || part == "."; });
+}
+} // namespace
+
+AssetRoutes::AssetRoutes(DemoService& service) : owner(service)
+{
+}
+
+void AssetRoutes::setDefaultBehaviour(const Behaviour& behaviour)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    defaultBehaviour = behaviour;
+}
+
+void AssetRoutes::setBehaviour(const std::string& name, const Behaviour& behaviour)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    behaviours[name] = behaviour;
+}
+
+void AssetRoutes::clearBehaviours()
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    behaviours.clear();
+    defaultBehaviour = {};
+}
+
+void AssetRoutes::addGeneratedAsset(const std::string& name, std::int64_t size)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    generated[name] = size;
+}
+
+void AssetRoutes::resume()
+{
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        ++resumeGeneration;
+    }
+    resumed.notify_all();
+}
+
+bool AssetRoutes::isPaused() const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return pausedBodies > 0;
+}
+
+int AssetRoutes::requestCount(const std::string& name) const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    const auto found = requests.find(name);
+    return found != requests.end() ? found->second : 0;
+}
+
+void AssetRoutes::releaseAll()
+{
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        releasing = true;
+        ++resumeGeneration;
+    }
+    resumed.notify_all();
+}
+
+std::string AssetRoutes::urlFor(const std::string& name) const
+{
+    return owner.baseUrl() + "/assets/" + name;
+}
+
+std::optional<AssetRoutes::Source> AssetRoutes::findSource(const std::string& name) const
+{
+    if (!safeName(name))
+        return std::nullopt;
+
+    if (const auto found = generated.find(name); found != generated.end())
+        return Source{{}, found->second, true};
+
+    const auto file = owner.dataFolder() / "assets" / name;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
+        return std::nullopt;
+
+    return Source{file, static_cast<std::int64_t>(std::filesystem::file_size(file, error)), false};
+}
+
+bool AssetRoutes::waitWhilePaused()
+{
+    std::unique_lock<std::mutex> guard(lock);
+    if (releasing)
+        return false;
+
+    const auto generation = resumeGeneration;
+    ++pausedBodies;
+    resumed.wait(guard, [&] { return resumeGeneration != generation; });
+    --pausedBodies;
+    return !releasing;
+}
+
+void AssetRoutes::registerRoutes(httplib::Server& server)
+{
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        releasing = false;
+    }
+
+    server.Get(R"(/assets/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
+        serve(request.matches[1].str(), response);
+    });
+}
+
+void AssetRoutes::serve(const std::string& name, httplib::Response& response)
+{
+    Behaviour behaviour;
+    std::optional<Source> source;
+    int requestNumber = 0;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        const auto found = behaviours.find(name);
+        behaviour = found != behaviours.end() ? found->second : defaultBehaviour;
+        source = findSource(name);
+        requestNumber = ++requests[name];
+    }
+
+    if (!source || behaviour.failure == Failure::NotFound)
+    {
+        response.status = 404;
+        response.set_content("<html><body>Not Found</body></html>", "text/html");
+        return;
+    }
+
+    if (behaviour.failure == Failure::ServerError)
+    {
+        response.status = 500;
+        response.set_content("<html><body>Internal Server Error</body></html>", "text/html");
+        return;
+    }
+
+    if (behaviour.failure == Failure::XmlBody && requestNumber <= behaviour.xmlBodyCount)
+    {
+        response.set_content("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<Error><Code>SlowDown</Code><Message>Please try again.</Message></Error>\n",
+                             "application/xml");
+        return;
+    }
+
+    const std::int64_t fileSize = source->size;
+    std::int64_t bodySize = fileSize;
+    std::int64_t stopAt = fileSize;
+
+    if (behaviour.failure == Failure::Truncate)
+        bodySize = stopAt = std::max<std::int64_t>(0, fileSize - behaviour.truncateBytes);
+    else if (behaviour.failure == Failure::CloseEarly)
+        stopAt = static_cast<std::int64_t>(static_cast<double>(fileSize) * behaviour.closeAtFraction);
+
+    const std::int64_t pauseAt = behaviour.pauseAtFraction >= 0.0
+                                     ? static_cast<std::int64_t>(static_cast<double>(fileSize) * behaviour.pauseAtFraction)
+                                     : -1;
+
+    struct BodyState
+    {
+        std::ifstream in;
+        bool paused = false;
+        std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    };
+    auto state = std::make_shared<BodyState>();
+    if (!source->generated)
+        state->in.open(source->file, std::ios::binary);
+
+    auto provide = [this, state, source = *source, stopAt, pauseAt, behaviour](std::size_t offset,
+                                                                                 httplib::DataSink& sink) -> bool {
+        const auto position = static_cast<std::int64_t>(offset);
+        if (position >= stopAt)
+        {
+            if (stopAt < source.size && behaviour.failure == Failure::CloseEarly)
+                return false; // drop the connection in the middle of the body
+            sink.done();
+            return true;
+        }
+
+        if (pauseAt >= 0 && !state->paused && position >= pauseAt)
+        {
+            state->paused = true;
+            if (!waitWhilePaused())
+                return false;
+        }
+
+        auto length = std::min<std::int64_t>(static_cast<std::int64_t>(chunkSize), stopAt - position);
+        if (pauseAt >= 0 && !state->paused && position < pauseAt)
+            length = std::min(length, std::max<std::int64_t>(1, pauseAt - position));
+
+        std::vector<char> buffer(static_cast<std::size_t>(length));
+        if (source.generated)
+        {
+            for (std::int64_t i = 0; i < length; ++i)
+                buffer[static_cast<std::size_t>(i)] = generatedByte(position + i);
+        }
+        else
+        {
+            state->in.seekg(position);
+            state->in.read(buffer.data(), length);
+            if (state->in.gcount() != length)
+                return false;
+        }
+
+        if (behaviour.bytesPerSecond > 0)
+        {
+            const auto due = state->started + std::chrono::microseconds((position + length) * 1000000
+                                                                        / behaviour.bytesPerSecond);
+            std::this_thread::sleep_until(due);
+        }
+
+        return sink.write(buffer.data(), buffer.size());
+    };
+
+    if (behaviour.sendLength)
+    {
+        const auto announced = behaviour.failure == Failure::CloseEarly ? fileSize : bodySize;
+        response.set_content_provider(static_cast<std::size_t>(announced), "application/octet-stream",
+                                      [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                          return provide(offset, sink);
+                                      });
+    }
+    else
+    {
+        response.set_chunked_content_provider(
+            "application/octet-stream", [provide](std::size_t offset, httplib::DataSink& sink) { return provide(offset, sink); });
+    }
+}
+
+} // namespace stowport::demo
