@@ -52,6 +52,17 @@ public:
 
     bool IsXferActive(bool, juce::Uuid const&) const { return false; }
 
+    /** Simulated network latency for every request; a delay of 0 does nothing. */
+    static void SIMULATE_CONNECTION_DELAY(char const*, int ms)
+    {
+        if (ms > 0)
+            juce::Thread::sleep(ms);
+    }
+
+    int tokenTimeoutMs = 5000;
+    int requestTimeoutMs = 30000;
+    int simulatedDelayMs = 0;
+
     std::string refreshToken, userName, userId;
 
 private:
