@@ -23,7 +23,7 @@ MainWindow::MainWindow(const juce::String& name)
             state = settings->getValue(pz::Settings::AppSettingKey::WindowState);
 
     if (state.isNotEmpty())
-        restoreWindowStateFromString(state);
+        restoreSavedState(state);
     else
         centreWithSize(getWidth(), getHeight());
 }
@@ -32,6 +32,23 @@ MainWindow::~MainWindow()
 {
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
     clearContentComponent();
+}
+
+void MainWindow::restoreSavedState(const juce::String& state)
+{
+    if (!restoreWindowStateFromString(state) || isFullScreen())
+        return;
+
+    // Once the window manager has framed the window, JUCE 7 on X11 takes the stored client size for
+    // the outer frame, so the window would shrink by its frame at every start. Keep the stored size.
+    juce::StringArray tokens;
+    tokens.addTokens(state, false);
+    tokens.removeEmptyStrings();
+    const auto width = tokens[2].getIntValue();
+    const auto height = tokens[3].getIntValue();
+
+    if (width > 0 && height > 0 && (getWidth() != width || getHeight() != height))
+        setSize(width, height);
 }
 
 void MainWindow::closeButtonPressed()

@@ -17,5 +17,7 @@ public:
     static constexpr int maximumSize = 32768;
 
 private:
+    void restoreSavedState(const juce::String& state);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainWindow)
 };

@@ -38,12 +38,14 @@ shot="$build/stowport-demo.png"
 STOWPORT_FORCE_XVFB=1 "$root/tools/with-display.sh" bash -c '
     "$1" & app=$!
     for _ in $(seq 1 200); do
-        wmctrl -l 2>/dev/null | grep -q Stowport && break
+        xdotool search --onlyvisible --class Stowport >/dev/null 2>&1 && break
         sleep 0.05
     done
     sleep 1
     import -window root "$2"
-    wmctrl -c Stowport || true
+    for id in $(xdotool search --onlyvisible --class Stowport 2>/dev/null); do
+        wmctrl -i -c "$(printf 0x%x "$id")" || true
+    done
     for _ in $(seq 1 100); do kill -0 $app 2>/dev/null || break; sleep 0.05; done
     kill $app 2>/dev/null || true
 ' demo "$build/Stowport" "$shot"

@@ -13,7 +13,7 @@ exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" sh -c '
     wm=$!
     # Give the window manager a moment to take the screen before the first window maps.
     i=0
-    while [ $i -lt 50 ] && ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; do
+    while [ $i -lt 50 ] && ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
         sleep 0.1; i=$((i + 1))
     done
     "$@"

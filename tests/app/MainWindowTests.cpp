@@ -1,0 +1,43 @@
+#include "AppUnderTest.h"
+
+#include "harness/TestHarness.h"
+#include "mainwindow/MainComponent.h"
+#include "mainwindow/MainWindow.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+TEST(MainWindow, OpensFilledWithinItsSizeLimits)
+{
+    ASSERT_TRUE(stowport::test::hasDisplay());
+
+    MainWindow window("Stowport");
+    ASSERT_TRUE(stowport::test::pumpUntil([&] { return window.isShowing() && window.getPeer() != nullptr; }));
+
+    EXPECT_TRUE(window.isUsingNativeTitleBar());
+    EXPECT_TRUE(window.isResizable());
+    EXPECT_EQ(window.getConstrainer()->getMinimumWidth(), 750);
+    EXPECT_EQ(window.getConstrainer()->getMinimumHeight(), 600);
+    EXPECT_EQ(window.getConstrainer()->getMaximumWidth(), 32768);
+    EXPECT_EQ(window.getConstrainer()->getMaximumHeight(), 32768);
+
+    // A resize by the user goes through the window's constrainer.
+    window.getConstrainer()->setBoundsForComponent(&window, {window.getX(), window.getY(), 300, 200}, false, false,
+                                                   true, true);
+    EXPECT_GE(window.getWidth(), 750);
+    EXPECT_GE(window.getHeight(), 600);
+
+    auto* content = window.getContentComponent();
+    ASSERT_NE(content, nullptr);
+    const auto snapshot = content->createComponentSnapshot(content->getLocalBounds());
+    EXPECT_EQ(snapshot.getPixelAt(10, 10).getARGB(), MainComponent::backgroundArgb);
+    EXPECT_EQ(snapshot.getPixelAt(snapshot.getWidth() - 10, snapshot.getHeight() - 10).getARGB(),
+              MainComponent::backgroundArgb);
+
+    juce::FileOutputStream out(stowport::test::artifactsFolder().getChildFile("main-window.png"));
+    out.setPosition(0);
+    out.truncate();
+    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(snapshot, out));
+}
+} // namespace

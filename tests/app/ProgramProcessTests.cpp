@@ -1,0 +1,102 @@
+// The real program as a user starts it: its own process, a fresh HOME, a window manager that
+// closes it the way its close button does.
+
+#include "AppUnderTest.h"
+#include "DemoService.h"
+
+#include "harness/TestHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** Runs a helper command to completion and returns its output. */
+juce::String run(const juce::StringArray& command, int timeoutMs = 10000)
+{
+    juce::ChildProcess process;
+    if (!process.start(command))
+        return {};
+
+    auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish(timeoutMs);
+    return output;
+}
+
+juce::StringArray programWindows()
+{
+    auto ids = juce::StringArray::fromLines(run({"xdotool", "search", "--onlyvisible", "--class", "Stowport"}));
+    ids.removeEmptyStrings();
+    return ids;
+}
+
+int countProgramWindows()
+{
+    return programWindows().size();
+}
+
+/** Asks the window manager to close the program's window; it sends WM_DELETE_WINDOW, as its
+    close button does. */
+void closeProgramWindow()
+{
+    for (const auto& id : programWindows())
+        run({"wmctrl", "-i", "-c", juce::String::toHexString(id.getLargeIntValue())});
+}
+
+class ProgramProcess : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(stowport::test::hasDisplay());
+        ASSERT_TRUE(service.start());
+        service.exportEndpoints();
+    }
+
+    bool startProgram(juce::ChildProcess& process)
+    {
+        // Stream flags 0: the program's output is not collected, so it can never block on a pipe.
+        return process.start(juce::StringArray{STOWPORT_APP_EXECUTABLE}, 0);
+    }
+
+    stowport::demo::DemoService service;
+};
+
+TEST_F(ProgramProcess, ClosingTheWindowEndsTheProgramWithACleanExitMarker)
+{
+    juce::ChildProcess program;
+    ASSERT_TRUE(startProgram(program));
+    ASSERT_TRUE(stowport::test::pumpUntil([] { return countProgramWindows() == 1; }, 20000));
+
+    closeProgramWindow();
+    ASSERT_TRUE(program.waitForProcessToFinish(20000));
+    EXPECT_EQ(program.getExitCode(), 0u);
+
+    auto values = stowport::test::readSettings();
+    EXPECT_EQ(values["NormalExit"], "1");
+    EXPECT_EQ(values["ClientId"], "1");
+    EXPECT_EQ(values["ShowAddOns"], "1");
+    EXPECT_TRUE(values["WindowState"].isNotEmpty());
+    EXPECT_TRUE(values["LastCloseTime"].isNotEmpty());
+    EXPECT_EQ(stowport::test::fileMode(stowport::test::settingsFile()), 0600);
+}
+
+TEST_F(ProgramProcess, ASecondStartEndsAtOnceAndLeavesTheFirstRunning)
+{
+    juce::ChildProcess first;
+    ASSERT_TRUE(startProgram(first));
+    ASSERT_TRUE(stowport::test::pumpUntil([] { return countProgramWindows() == 1; }, 20000));
+
+    juce::ChildProcess second;
+    ASSERT_TRUE(second.start(juce::StringArray{STOWPORT_APP_EXECUTABLE, "-clientId=2"}, 0));
+    ASSERT_TRUE(second.waitForProcessToFinish(20000));
+    EXPECT_EQ(second.getExitCode(), 0u);
+
+    EXPECT_TRUE(first.isRunning());
+    EXPECT_EQ(countProgramWindows(), 1);
+
+    closeProgramWindow();
+    ASSERT_TRUE(first.waitForProcessToFinish(20000));
+    // The forwarded command line changed nothing: the first instance kept its product.
+    EXPECT_EQ(stowport::test::readSettings()["ClientId"], "1");
+}
+} // namespace
