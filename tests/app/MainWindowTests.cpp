@@ -25,8 +25,11 @@ TEST(MainWindow, OpensFilledWithinItsSizeLimits)
     // A resize by the user goes through the window's constrainer.
     window.getConstrainer()->setBoundsForComponent(&window, {window.getX(), window.getY(), 300, 200}, false, false,
                                                    true, true);
-    EXPECT_GE(window.getWidth(), 750);
-    EXPECT_GE(window.getHeight(), 600);
+    // With a native title bar JUCE applies the limits to the whole window, frame included.
+    const auto optionalFrame = window.getPeer()->getFrameSizeIfPresent();
+    const auto frame = optionalFrame ? *optionalFrame : juce::BorderSize<int>();
+    EXPECT_GE(window.getWidth() + frame.getLeftAndRight(), 750);
+    EXPECT_GE(window.getHeight() + frame.getTopAndBottom(), 600);
 
     auto* content = window.getContentComponent();
     ASSERT_NE(content, nullptr);

@@ -39,7 +39,7 @@ int countProgramWindows()
 void closeProgramWindow()
 {
     for (const auto& id : programWindows())
-        run({"wmctrl", "-i", "-c", juce::String::toHexString(id.getLargeIntValue())});
+        run({"wmctrl", "-i", "-c", id});
 }
 
 class ProgramProcess : public ::testing::Test
@@ -52,11 +52,26 @@ protected:
         service.exportEndpoints();
     }
 
-    bool startProgram(juce::ChildProcess& process)
+    void TearDown() override
     {
-        // Stream flags 0: the program's output is not collected, so it can never block on a pipe.
-        return process.start(juce::StringArray{STOWPORT_APP_EXECUTABLE}, 0);
+        // A failed test must not leave a program behind that holds the single-instance lock.
+        for (auto* process : started)
+            if (process->isRunning())
+                process->kill();
     }
+
+    bool startProgram(juce::ChildProcess& process, const juce::String& argument = {})
+    {
+        started.push_back(&process);
+        juce::StringArray command{STOWPORT_APP_EXECUTABLE};
+        if (argument.isNotEmpty())
+            command.add(argument);
+
+        // Stream flags 0: the program's output is not collected, so it can never block on a pipe.
+        return process.start(command, 0);
+    }
+
+    std::vector<juce::ChildProcess*> started;
 
     stowport::demo::DemoService service;
 };
@@ -87,7 +102,7 @@ TEST_F(ProgramProcess, ASecondStartEndsAtOnceAndLeavesTheFirstRunning)
     ASSERT_TRUE(stowport::test::pumpUntil([] { return countProgramWindows() == 1; }, 20000));
 
     juce::ChildProcess second;
-    ASSERT_TRUE(second.start(juce::StringArray{STOWPORT_APP_EXECUTABLE, "-clientId=2"}, 0));
+    ASSERT_TRUE(startProgram(second, "-clientId=2"));
     ASSERT_TRUE(second.waitForProcessToFinish(20000));
     EXPECT_EQ(second.getExitCode(), 0u);
 

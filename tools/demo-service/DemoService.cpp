@@ -190,10 +190,8 @@ void DemoService::clearRequests()
 
 void DemoService::registerRoutes(httplib::Server& srv)
 {
-    srv.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
-        record(request);
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
+    // After routing, so that the body of a form has been read; also runs for unknown paths.
+    srv.set_post_routing_handler([this](const httplib::Request& request, httplib::Response&) { record(request); });
 
     srv.Get("/", [this](const httplib::Request&, httplib::Response& response) {
         if (currentRootMode.load() == RootMode::Unavailable)
