@@ -4,10 +4,11 @@
 #include "mainwindow/MainComponent.h"
 
 MainWindow::MainWindow(const juce::String& name)
-    : juce::DocumentWindow(name,
-                           juce::Desktop::getInstance().getDefaultLookAndFeel().findColour(
-                               juce::ResizableWindow::backgroundColourId),
-                           juce::DocumentWindow::allButtons, true)
+    : pz::View::HookedComponentT<juce::DocumentWindow>(
+          name,
+          juce::Desktop::getInstance().getDefaultLookAndFeel().findColour(
+              juce::ResizableWindow::backgroundColourId),
+          juce::DocumentWindow::allButtons, true)
 {
     setUsingNativeTitleBar(true);
     setResizable(true, false);

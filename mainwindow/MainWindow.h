@@ -1,10 +1,11 @@
 #pragma once
 
 #include "app/JuceIncludes.h"
+#include "view/HookedComponentT.h"
 
 /** The program's one top-level window: native title bar, resizable from 750 x 600, whose whole
-    client area is the main component. */
-class MainWindow : public juce::DocumentWindow
+    client area is the main component. Its mouse hooks are reached through pz::View::ComponentHooks. */
+class MainWindow : public pz::View::HookedComponentT<juce::DocumentWindow>
 {
 public:
     explicit MainWindow(const juce::String& name);

@@ -1,0 +1,13 @@
+#include "view/WindowHelpers.h"
+
+namespace pz::View
+{
+
+void WindowHelpers::toggleZoom(juce::ComponentPeer& peer)
+{
+    peer.setFullScreen(!peer.isFullScreen());
+}
+
+void WindowHelpers::setNativeTitleBarButtonsOnly(juce::TopLevelWindow&, bool) {}
+
+} // namespace pz::View

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "app/JuceIncludes.h"
+
+namespace pz::View
+{
+
+/** Window behaviours the framework's classes lack. */
+class WindowHelpers
+{
+public:
+    /** Maximises the window when it is not maximised and restores it otherwise. */
+    static void toggleZoom(juce::ComponentPeer& peer);
+
+    /** A native title bar showing only its buttons exists on macOS only; elsewhere this does
+        nothing. */
+    static void setNativeTitleBarButtonsOnly(juce::TopLevelWindow& window, bool buttonsOnly);
+};
+
+} // namespace pz::View

@@ -1,0 +1,106 @@
+#include "view/presentation/LookAndFeel.h"
+
+#include "view/presentation/Palette.h"
+
+namespace pz::View::Presentation
+{
+
+LookAndFeel::LookAndFeel(std::optional<ColorSchemeId> schemeId) : colorSchemeId(schemeId.value_or(Dark))
+{
+    setUsingNativeAlertWindows(true);
+}
+
+LookAndFeel::~LookAndFeel()
+{
+    releaseAsDefault();
+}
+
+void LookAndFeel::releaseAsDefault()
+{
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == this)
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+}
+
+void LookAndFeel::setColourScheme(const juce::LookAndFeel_V4::ColourScheme& frameworkScheme)
+{
+    currentScheme = {};
+
+    for (int slot = 0; slot < juce::LookAndFeel_V4::ColourScheme::numColours; ++slot)
+        currentScheme.setUIColour(slot, frameworkScheme.getUIColour(
+                                            static_cast<juce::LookAndFeel_V4::ColourScheme::UIColour>(slot)));
+
+    initialiseColours();
+}
+
+void LookAndFeel::initialiseColours()
+{
+    initColorScheme(currentScheme);
+
+    for (const auto& [id, colour] : getColorScheme(colorSchemeId).getEntries())
+        currentScheme.setUIColour(id, colour);
+
+    const auto ui = [this](int slot) { return currentScheme.getUIColour(slot); };
+    juce::LookAndFeel_V4::setColourScheme(
+        juce::LookAndFeel_V4::ColourScheme(ui(0), ui(1), ui(2), ui(3), ui(4), ui(5), ui(6), ui(7), ui(8)));
+
+    for (const auto& [id, colour] : getColorMap(currentScheme))
+        currentScheme.setUIColour(id, colour);
+
+    for (const auto& [id, colour] : currentScheme.getEntries())
+        setColour(id, colour);
+}
+
+const LookAndFeel::ColourScheme& LookAndFeel::getColorScheme(ColorSchemeId id) const
+{
+    switch (id)
+    {
+    case Dark:
+        return getDarkScheme();
+    case DarkGray:
+        return getDarkGrayScheme();
+    case Light:
+        return getLightScheme();
+    case LightGray:
+        return getLightGrayScheme();
+    case Dravik:
+        return getDravikScheme();
+    case Lumora:
+        return getLumoraScheme();
+    case Cosmic:
+        return getCosmicScheme();
+    case DravikClassic:
+        return getDravikClassicScheme();
+    case LumoraClassic:
+        return getLumoraClassicScheme();
+    }
+
+    return getColorScheme(getDefaultColorSchemeId());
+}
+
+LookAndFeel::ColorSchemeId LookAndFeel::getDefaultColorSchemeId() const
+{
+    return Dark;
+}
+
+void LookAndFeel::initColorScheme(ColourScheme& scheme)
+{
+    scheme.setUIColour(Enums::Palette::BaseEntry, juce::Colour());
+}
+
+std::map<int, juce::Colour> LookAndFeel::getColorMap(const ColourScheme& scheme) const
+{
+    return {{0, scheme.getUIColour(Enums::Palette::BaseEntry)}};
+}
+
+juce::Font LookAndFeel::getPZFont(const Utils::IDpi&, int) const
+{
+    static const juce::Font font(12.0f, juce::Font::plain);
+    return font;
+}
+
+LookAndFeel::ColourScheme LookAndFeel::createColorScheme(const std::map<int, juce::Colour>& colours)
+{
+    return ColourScheme::fromEntries(colours);
+}
+
+} // namespace pz::View::Presentation
