@@ -1,67 +1,186 @@
 #pragma once
 
-// Skeleton of the update service: only the types and members start-up and shutdown use so far.
-
 #include "app/JuceIncludes.h"
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace pz::Features
 {
 
-class UpdateManager
+class VersionsParser;
+
+/** The update service: fetches the versions catalogue of one product, validates the reply, turns
+    it into build records and reports them to its listeners.
+
+    Each check runs on a detached worker with a context of its own (product, builds, expiry data,
+    latest-version texts, flags), so that overlapping checks never share state. The "last check"
+    members below are published from that context on the message thread when the check is
+    reported, and are read there. The service is held by a shared pointer; workers and posted
+    closures only keep a weak one and lock it for each use. */
+class UpdateManager : public std::enable_shared_from_this<UpdateManager>
 {
 public:
-    enum ClientId : int
+    /** A catalogue product. 11 to 13 share the key of 10; 100 means no product. Unscoped, as
+        product ids are compared with and stored as plain integers throughout the program. */
+    enum ClientId : std::int32_t
     {
         Wqd = 0,
         Corvel = 1,
         Pennic = 2,
         Stowport = 3,
+        CorvelMembership = 4,
+        PennicMembership = 5,
+        Ostinel = 6,
+        Thrumwell = 7,
+        Kadrenne = 8,
+        WqdThemeEditor = 9,
+        HelpDocs = 10,
+        HelpDocsPennic = 11,
+        HelpDocsCorvel = 12,
+        HelpDocsWqd = 13,
+        SarquelQxr = 14,
+        Velisto = 15,
+        CorePlugins = 16,
+        VNPlugins = 17,
+        TrellaneModules = 18,
         None = 100
     };
 
-    struct BuildInfo
+    /** The release channel of a catalogue entry; None for the product entry itself or an object
+        member that is no known channel. */
+    enum class UpdateType : std::int32_t
     {
-        ClientId clientId = None;
-        juce::Uuid uuid;
+        Beta = 0,
+        EarlyAccess = 1,
+        Production = 2,
+        AddOns = 3,
+        None = 100
     };
 
+    /** One build: one version of one product on one channel. */
+    struct BuildInfo
+    {
+        ClientId clientId = ClientId::None;
+        UpdateType updateType = UpdateType::None;
+        juce::String channelKey;
+        juce::String itemKey;
+        juce::Time releaseDate;
+        juce::Uuid uuid;
+        std::int64_t downloadSize = 0;
+        std::int32_t versionStatus = 0; // 0 not parsed, 1 newer than installed, 2 not newer
+        juce::String displayVersion;
+        juce::String installedVersion;
+        juce::String version;
+        juce::String description;
+        juce::String changelogId;
+        bool promoEnabled = false;
+        std::int32_t promoTimeout = 20;
+        juce::String promoContentId;
+        juce::URL downloadUrl;
+        juce::URL linkGeneral;
+        juce::URL linkWhatsNew;
+        bool earlyAccessInstalled = false;
+        bool isPremiumAddOn = false;
+    };
+
+    /** One catalogue entry before it is parsed (UTF-8 texts). */
     struct DownloadableItemData
     {
-        juce::String installedVersion;
+        UpdateType updateType = UpdateType::None;
+        std::string channelKey;
+        std::string itemKey;
+        std::string installedVersion;
     };
 
     class UpdateManagerListener
     {
     public:
         virtual ~UpdateManagerListener() = default;
+
+        /** Worker thread: fill in item.installedVersion; false drops the entry. */
         virtual bool UpdateItemData(DownloadableItemData& item, bool showErrors) = 0;
+        /** Message thread, once per delivery before any build: true when the running build expired. */
         virtual bool CheckBuildExpiration() = 0;
-        virtual void OnUpdateCheckCompleted(BuildInfo const& build, bool updateAvailable, bool showErrors) = 0;
+        /** Message thread: one build of the check, or an empty build when it found nothing. */
+        virtual void OnUpdateCheckCompleted(BuildInfo const& build, bool updateAvailable,
+                                            bool showErrors) = 0;
+        /** Message thread: always the last call of a check. */
         virtual void OnAllUpdateChecksComplete(ClientId clientId, std::vector<BuildInfo> const& builds) = 0;
     };
 
-    virtual ~UpdateManager() = default;
+    /** Use GetInstance; a separate service must be owned by a std::shared_ptr. */
+    UpdateManager();
+    virtual ~UpdateManager();
 
+    /** The process-wide service, created on the first call; null once it has been destroyed. */
     static UpdateManager* GetInstance();
 
-    void addListener(UpdateManagerListener* l)
-    {
-        const juce::ScopedWriteLock lock(listenerLock);
-        listeners.add(l);
-    }
+    static juce::String getClientKey(ClientId id);
+    static ClientId getClientIdForKey(juce::String const& key);
 
-    void removeListener(UpdateManagerListener* l)
-    {
-        const juce::ScopedWriteLock lock(listenerLock);
-        listeners.remove(l);
-    }
+    /** The installed version of a product, empty when none can be found. Any thread. */
+    static juce::String getInstalledProductVersion(ClientId id);
+
+    void addListener(UpdateManagerListener* listener);
+    void removeListener(UpdateManagerListener* listener);
+
+    /** Starts a check of one product on a worker of its own; false when none was started (a
+        transfer is active, the internet is unreachable or the product is None). */
+    bool CheckForUpdate(ClientId clientId, std::int64_t checkTime, bool showErrors);
+
+    /** Ok, or the failure message shown to the user, for a reply of the versions service. */
+    static juce::Result checkUpdateResponse(const juce::var& reply);
+
+    /** checkUpdateResponse, with the failure shown (posted to the message thread) when asked. */
+    static bool validateUpdateResponse(const juce::var& reply, bool showErrors);
+
+    /** Replaces the platform's choice of download object for the checks started from now on
+        (tests; an empty function restores the platform's). */
+    void
+    setDownloadChooser(std::function<juce::var(const juce::var& version, juce::String& shortName)> chooser);
+
+    std::atomic<bool> useTestEndpoints{false};
+    std::atomic<bool> updateAvailable{false};
+
+    // The last reported check. Written and read on the message thread only.
+    std::vector<BuildInfo> builds;
+    juce::String latestVersion;
+    juce::String latestProductionVersion;
+    juce::String minSupportedVersion;
+    juce::StringArray terminalVersions;
+    ClientId currentClientId = ClientId::None;
 
 private:
+    struct Check;
+
+    static void runRequestWorker(std::weak_ptr<UpdateManager> service, std::shared_ptr<Check> check);
+    static juce::var getVersionsJson(const std::weak_ptr<UpdateManager>& service, const Check& check);
+    static void postNoResultReport(std::weak_ptr<UpdateManager> service, std::shared_ptr<Check> check);
+    static void postWarning(const juce::String& title, const juce::String& message);
+
+    bool askListenersForItem(DownloadableItemData& item, bool showErrors);
+    void publish(const Check& check);
+    void reportNoResult(const Check& check);
+    void deliverResults(Check& check);
+
     juce::ListenerList<UpdateManagerListener> listeners;
     juce::ReadWriteLock listenerLock;
+
+    std::mutex chooserLock;
+    std::function<juce::var(const juce::var&, juce::String&)> downloadChooser;
+
+    // Shared with the workers so that a request in flight outlives the service safely.
+    std::shared_ptr<std::recursive_mutex> requestMutex = std::make_shared<std::recursive_mutex>();
+
+    static std::shared_ptr<UpdateManager> _instance;
+
+    JUCE_DECLARE_NON_COPYABLE(UpdateManager)
 };
 
 } // namespace pz::Features

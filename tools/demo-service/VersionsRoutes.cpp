@@ -1,16 +1,151 @@
 #include "VersionsRoutes.h"
 
 #include "DemoService.h"
+#include "app/Endpoints.h"
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 namespace stowport::demo
 {
 
-VersionsRoutes::VersionsRoutes(DemoService& service) : owner(service)
+namespace
+{
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    for (auto pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
+        text.replace(pos, from.size(), to);
+}
+
+constexpr const char* json = "application/json";
+} // namespace
+
+VersionsRoutes::VersionsRoutes(DemoService& service)
+    : owner(service), expectedKey(pz::App::Endpoints::defaults().versionsApiKey.toStdString())
 {
 }
 
-void VersionsRoutes::registerRoutes(httplib::Server&)
+void VersionsRoutes::setReply(Reply reply)
 {
+    const std::lock_guard<std::mutex> guard(lock);
+    currentReply = reply;
+}
+
+void VersionsRoutes::setSlowDelayMs(int milliseconds)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    slowDelayMs = milliseconds;
+}
+
+void VersionsRoutes::setCatalogue(std::optional<std::string> text)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    catalogueOverride = std::move(text);
+}
+
+void VersionsRoutes::setApiKey(std::string key)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    expectedKey = std::move(key);
+}
+
+std::string VersionsRoutes::apiKey() const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return expectedKey;
+}
+
+std::string VersionsRoutes::catalogueText() const
+{
+    std::string text;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        text = catalogueOverride ? *catalogueOverride : readFile(owner.dataFolder() / "catalogue.json");
+    }
+    replaceAll(text, "{{base}}", owner.baseUrl());
+    return text;
+}
+
+void VersionsRoutes::registerRoutes(httplib::Server& server)
+{
+    for (const char* path : {releasePath, testPath, movedPath})
+        server.Get(path, [this](const httplib::Request& request, httplib::Response& response)
+                   { serve(request, response); });
+}
+
+void VersionsRoutes::serve(const httplib::Request& request, httplib::Response& response)
+{
+    Reply reply;
+    int delay;
+    std::string key;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        reply = currentReply;
+        delay = slowDelayMs;
+        key = expectedKey;
+    }
+
+    if (request.get_header_value("x-api-key") != key)
+    {
+        response.status = 403;
+        response.set_content(R"({"errorCode":403,"errors":[{"message":"Forbidden"}]})", json);
+        return;
+    }
+
+    // The moved address always answers the catalogue, so a followed redirect would show.
+    if (request.path == movedPath)
+        reply = Reply::Catalogue;
+
+    switch (reply)
+    {
+    case Reply::Catalogue:
+        response.set_content(catalogueText(), json);
+        return;
+    case Reply::Empty:
+        response.set_content("", json);
+        return;
+    case Reply::NotJson:
+        response.set_content("<html><body>Bad Gateway</body></html>", "text/html");
+        return;
+    case Reply::ErrorCode:
+        response.set_content(R"({"errorCode":403})", json);
+        return;
+    case Reply::ErrorsArray:
+        response.set_content(
+            R"({"errors":[{"message":""},{"message":"Catalogue temporarily unavailable"},{"message":"Later"}]})",
+            json);
+        return;
+    case Reply::ErrorsObject:
+        response.set_content(R"({"errors":{"message":"Catalogue temporarily unavailable"}})", json);
+        return;
+    case Reply::ErrorsNull:
+    {
+        auto text = catalogueText();
+        const auto brace = text.find('{');
+        if (brace != std::string::npos)
+            text.insert(brace + 1, R"("errors":null,)");
+        response.set_content(text, json);
+        return;
+    }
+    case Reply::Slow:
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        response.set_content(catalogueText(), json);
+        return;
+    case Reply::Redirect:
+        response.status = 302;
+        response.set_header("Location", owner.baseUrl() + movedPath);
+        return;
+    }
 }
 
 } // namespace stowport::demo

@@ -1,0 +1,11 @@
+#!/bin/sh
+# Demo installer of Brevant Pennic 1.9.0.3: records the version as installed, where and how the real
+# installer does, so that the program sees the installation finish. Arguments are accepted and
+# ignored, as the real installer's /SILENT /AUTORUN would be.
+set -eu
+key='plix'
+version='1.9.0.3'
+dir="${XDG_DATA_HOME:-$HOME/.local/share}/Brevant/Versions"
+mkdir -p "$dir"
+printf '{"%s": {"version": "%s"}}\n' "$key" "$version" > "$dir/$key.json.part"
+mv "$dir/$key.json.part" "$dir/$key.json"
