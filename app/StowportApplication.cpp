@@ -3,8 +3,10 @@
 #include "app/AppSettings.h"
 #include "app/MessagePresenter.h"
 #include "app/SharedConstants.h"
+#include "mainwindow/MainComponent.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/VariantChoice.h"
+#include "tnapi/SecretStore.h"
 
 #include <cstdlib>
 
@@ -68,7 +70,7 @@ void StowportApplication::initialise(const juce::String& text)
     api.InitInstance();
     api.AddLoginStateListener(this);
     api.AddProgressListener(this);
-    api.SetRefreshToken(settings.getValue("ApiRefreshToken").toStdString());
+    api.SetRefreshToken(pz::TNAPI::SecretStore(settings).loadRefreshToken());
     api.SetUserName(settings.getValue("UserName").toStdString());
     api.SetUserId(settings.getValue("UserId").toStdString());
 
@@ -150,7 +152,8 @@ void StowportApplication::shutdown()
 
 StowportApplication* StowportApplication::getApp()
 {
-    return dynamic_cast<StowportApplication*>(dynamic_cast<juce::JUCEApplication*>(juce::JUCEApplicationBase::getInstance()));
+    auto* application = dynamic_cast<juce::JUCEApplication*>(juce::JUCEApplicationBase::getInstance());
+    return dynamic_cast<StowportApplication*>(application);
 }
 
 juce::String StowportApplication::getProductName(int id) const
@@ -184,11 +187,64 @@ juce::String StowportApplication::getProductName(int id) const
 void StowportApplication::setClientId(ClientId id)
 {
     clientId = id;
+
+    auto& api = ApiClient::instance();
+
+    // Product codes of the products that have one (0 to 3).
+    static const char* const productCodes[] = {"KTMV100", "KVRL100", "KPNC100", "QDR100"};
+    const auto index = static_cast<int>(id);
+    const bool hasCode = index >= 0 && index < static_cast<int>(std::size(productCodes));
+    const char* productCode = hasCode ? productCodes[index] : "";
+
+    // Whatever product is shown, the program signs in as itself with its own credential.
+    const auto endpoints = pz::App::Endpoints::current();
+    api.SetClientId(pz::TNAPI::ClientIds::Stowport);
+    api.SetProductCode(productCode);
+    api.SetClientSecret((api.useTestApi ? endpoints.testClientSecret : endpoints.clientSecret).toStdString());
+
     updateModel(id);
 }
 
-void StowportApplication::updateModel(ClientId)
+namespace
 {
+// The main component gains its spinner with the main window; until then there is nothing to hide.
+template <typename Content>
+void hideActivitySpinner(Content& content)
+{
+    if constexpr (requires { content.showActivitySpinner(false); })
+        content.showActivitySpinner(false);
+}
+} // namespace
+
+void StowportApplication::updateModel(ClientId id)
+{
+    juce::MessageManager::callAsync([window = juce::Component::SafePointer<MainWindow>(mainWindow.get())] {
+        if (window != nullptr)
+            if (auto* content = dynamic_cast<MainComponent*>(window->getContentComponent()))
+                hideActivitySpinner(*content);
+    });
+
+    // Add-ons follow their product's builds; the combined list is rebuilt on every update.
+    const std::vector<BuildInfo>* list = &buildCache.getBuilds(id);
+    const auto slot = static_cast<int>(id);
+    if (showAddOns && slot >= 0 && slot <= 2)
+    {
+        auto& combined = buildCache.clientBuildsWithAddOns[static_cast<std::size_t>(slot)];
+        combined = *list;
+        const auto& addOns = buildCache.getAddOnBuilds(id);
+        combined.insert(combined.end(), addOns.begin(), addOns.end());
+        list = &combined;
+    }
+
+    // g++ 12 takes the list's registration of its own stack iterator for a dangling pointer.
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdangling-pointer")
+    appListeners.call([id, list](AppListener& listener) { listener.OnModelChanged(id, *list); });
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+}
+
+ClientBuildCache StowportApplication::getBuildCache() const
+{
+    return buildCache;
 }
 
 void StowportApplication::parseCommandLine(const juce::String& text)

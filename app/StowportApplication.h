@@ -81,6 +81,8 @@ public:
     juce::String getProductName(int id) const;
     void setClientId(ClientId id);
     void updateModel(ClientId id);
+    /** A copy of the build cache, for the views (message thread). */
+    ClientBuildCache getBuildCache() const;
 
     // Command line.
     void parseCommandLine(const juce::String& text);

@@ -1,17 +1,34 @@
 #pragma once
 
-// Skeleton of the web API client: only what start-up and shutdown use so far. The client itself
-// (tokens, requests, downloads) replaces this.
-
 #include "app/JuceIncludes.h"
 #include "tnapi/ITNAPIProgressListener.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace pz::TNAPI
 {
 
-class ApiClient
+/** The one client of the web API in the process: the selected product's credentials, the user's
+    tokens and identity, web-API requests with their result codes, and asset downloads with their
+    transfer notifications.
+
+    Tokens, identity, credentials and the last result are shared between the message thread and
+    the workers that send requests: they live behind `tokenMutex`, are handed out as copies, and
+    the lock is never held across network I/O or while listeners are called.
+
+    Downloads go to "<file>.part" and are renamed to the target only once their outcome is known
+    to be good (2xx status, full length, not an error document). A transfer whose download fails
+    ends at once with that failure in `XferEnd`; its scope's later end then posts nothing more.
+    When the last scope goes while the transfer's download still runs, the end waits for that
+    download, so that it carries its outcome.
+*/
+class ApiClient : public juce::URL::DownloadTaskListener
 {
 public:
     class ITNAPILoginStateListener
@@ -28,48 +45,204 @@ public:
         virtual void OnUserProfileAcquired(std::string const&) {}
     };
 
+    /** The record of one running download task. */
+    struct XFerTaskData
+    {
+        XferType type = InstallerDownload;
+        juce::String uuid;
+        juce::URL url;
+        juce::File file;
+        juce::int64 totalBytes = -1;
+        float progress = 0.0f;
+    };
+
     /** Held by whoever wants a transfer; the first live scope begins it, the last one ends it. */
     class AutoBroadcastXferScope
     {
     public:
-        AutoBroadcastXferScope(XferType t, XferDirection d, juce::Uuid uuid) : type(t), direction(d), id(uuid) {}
+        AutoBroadcastXferScope(juce::Uuid id, XferType type, XferDirection direction);
+        ~AutoBroadcastXferScope();
+
         XferType type;
         XferDirection direction;
         juce::Uuid id;
+
+        static std::atomic<int> mcRef;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE(AutoBroadcastXferScope)
     };
 
     static ApiClient& instance();
+    ~ApiClient() override;
 
-    void InitInstance() {}
-    void AddLoginStateListener(ITNAPILoginStateListener* l) { loginStateListeners.add(l); }
-    void RemoveLoginStateListener(ITNAPILoginStateListener* l) { loginStateListeners.remove(l); }
-    void AddProgressListener(ITNAPIProgressListener* l) { progressListeners.add(l); }
-    void RemoveProgressListener(ITNAPIProgressListener* l) { progressListeners.remove(l); }
+    void InitInstance();
 
-    void SetRefreshToken(std::string const& token) { refreshToken = token; }
-    void SetUserName(std::string const& name) { userName = name; }
-    void SetUserId(std::string const& id) { userId = id; }
+    void AddLoginStateListener(ITNAPILoginStateListener* listener);
+    void RemoveLoginStateListener(ITNAPILoginStateListener* listener);
+    void AddProgressListener(ITNAPIProgressListener* listener);
+    void RemoveProgressListener(ITNAPIProgressListener* listener);
 
-    bool IsXferActive(bool, juce::Uuid const&) const { return false; }
+    // --- credentials, tokens and identity (copies in, copies out) ------------------------------
+    void SetClientId(std::string const& id);
+    void SetProductCode(std::string const& code);
+    void SetClientSecret(std::string const& secret);
+    void SetRefreshToken(std::string const& token);
+    void SetAccessToken(std::string const& token);
+    void SetUserName(std::string const& name);
+    void SetUserId(std::string const& id);
+
+    std::string getClientId() const;
+    std::string getProductCode() const;
+    std::string getStoredRefreshToken() const;
+    std::string getStoredAccessToken() const;
+    std::string getStoredUserName() const;
+    std::string getStoredUserId() const;
+
+    int getStatusCode() const;
+    WebApiResult getLastResult() const;
+    juce::String getLastMessage() const;
+
+    // --- requests --------------------------------------------------------------------------------
+    juce::String getRequestHeaders(bool refreshIfNeeded, bool = false);
+    std::string RequestAccessTokenWithRefreshToken(std::string const& refreshToken, bool = false);
+    juce::URL GetOAuthTokenEndpoint() const;
+    juce::URL GetApiBaseUrl(juce::String const& version) const;
+    juce::URL GetUserApiBaseUrl() const;
+    juce::String readEntireStreamAsString(juce::URL const& url, juce::String const& headers,
+                                          juce::String method, bool = false);
+
+    /** Interprets a reply to the last request (its status is the client's `statusCode`). */
+    juce::var getWebApiResponse(juce::String const& reply);
+    /** The same for a reply that arrived with the given HTTP status. */
+    juce::var getWebApiResponse(juce::String const& reply, int httpStatus);
+
+    std::string RequestUserIdWithUserName(std::string const& userName);
+    std::string GetUserId(bool = false);
+    static std::string GetUserIdWithIdToken(std::string const& idToken);
+    void RequestUserProfileInfo();
+    bool GetAuthCredentials(bool = false);
+    void SetAuthCompletionStatus(int result, int loginRequest);
+    void SignOut();
 
     /** Simulated network latency for every request; a delay of 0 does nothing. */
-    static void SIMULATE_CONNECTION_DELAY(char const*, int ms)
-    {
-        if (ms > 0)
-            juce::Thread::sleep(ms);
-    }
+    static void SIMULATE_CONNECTION_DELAY(char const* name, int ms);
 
+    // --- downloads -------------------------------------------------------------------------------
+    /** Starts downloading `url` to `file` as transfer `id`; returns the target path, or an empty
+        string when nothing was or will be downloaded. `expectedSize` (when known, e.g. from the
+        catalogue) is checked against the finished file. The connection is made on a worker, so
+        this never blocks on the network. */
+    juce::String DownloadAssetWithUrl(juce::URL& url, juce::Uuid const& id, XferType type,
+                                      juce::File const& file, bool = false, juce::int64 expectedSize = -1);
+
+    void finished(juce::URL::DownloadTask* task, bool success) override;
+    void progress(juce::URL::DownloadTask* task, juce::int64 bytesDownloaded,
+                  juce::int64 totalLength) override;
+
+    void updateDownloadProgress(juce::Uuid const& id, XferType type, juce::File const& file);
+    bool needAssetDownloadRetry(XFerTaskData const& record);
+    bool retryAssetDownload(XFerTaskData const& record);
+    void SetXferCancelled(bool cancel);
+    bool IsXferCancelled() const { return cancelled.load(); }
+    bool IsXferActive(bool includeScopes, juce::Uuid const& id) const;
+
+    /** Blocks until no download runs, the last result is a failure, or the transfer is cancelled. */
+    void WaitForXferCompletion();
+
+    void PostNotifyProgressUpdate(juce::Uuid const& id, juce::File const& file, XferType type,
+                                  XferDirection direction, float progress);
+    void PostNotifyXFerBegin(juce::Uuid id, XferType type, XferDirection direction);
+    void PostNotifyXferRetry(juce::Uuid const& id, juce::File const& file, XferType type,
+                             XferDirection direction);
+    void PostNotifyXFerEnd(juce::Uuid id, XferType type, XferDirection direction, WebApiResult result);
+
+    /** Where a download of `file` collects its bytes until it is known to be complete. */
+    static juce::File partFileFor(juce::File const& file);
+
+    // --- settings of the client ----------------------------------------------------------------
+    std::atomic<bool> useTestApi{false};
+    std::atomic<bool> useTestAccounts{false};
+    std::atomic<int> loginFlow{1};
     int tokenTimeoutMs = 5000;
     int requestTimeoutMs = 30000;
     int simulatedDelayMs = 0;
 
-    std::string refreshToken, userName, userId;
-
 private:
-    juce::ListenerList<ITNAPILoginStateListener, juce::Array<ITNAPILoginStateListener*, juce::CriticalSection>>
+    ApiClient();
+
+    class TaskGate;
+    struct RunningTask;
+    struct TransferOutcome
+    {
+        WebApiResult result = 0;
+        bool endPosted = false;
+        bool endDeferred = false; // the last scope went while a download still ran
+        XferType type = InstallerDownload;
+        XferDirection direction = Download;
+    };
+
+    juce::URL userApiBase(bool testApi) const;
+    bool sendTokenRequest(juce::URL const& urlWithParameters, juce::String& reply, int& status);
+    juce::String readStream(juce::URL const& url, juce::String const& headers, juce::String const& method,
+                            int& status);
+    juce::var interpretReply(juce::String const& reply, int httpStatus, WebApiResult& result);
+    void askListenersToSignIn();
+
+    juce::String startDownload(juce::URL const& url, juce::Uuid const& id, XferType type,
+                               juce::File const& file, juce::int64 expectedSize, int delayMs);
+    void runStart(XFerTaskData record, int delayMs, std::uint64_t serial);
+    bool completeAttempt(XFerTaskData const& record, bool ok, WebApiResult result);
+    void disposeTask(juce::URL::DownloadTask* task, bool lastAttempt, bool orphan);
+    void endTransfer(juce::Uuid const& id, XferType type, XferDirection direction);
+    void postDeferredEnds();
+    template <typename Lock> bool tryLockUnlessCancelled(Lock& lock);
+
+    // Credentials, tokens, identity and the last result.
+    mutable std::recursive_mutex tokenMutex;
+    std::string clientId = "tonmere-web";
+    std::string productCode = "PLIX100";
+    std::string clientSecret;
+    int statusCode = 0;
+    WebApiResult lastResult = 0;
+    juce::String lastMessage;
+    std::string userName, userId, password, refreshToken, accessToken, idToken;
+    std::atomic<bool> signInRequested{false};
+    std::atomic<bool> authorised{false};
+
+    // Downloads: completionMutex is always taken before transferMutex.
+    std::recursive_mutex completionMutex;
+    mutable std::recursive_mutex transferMutex;
+    float progressOffset = 0.0f;
+    float progressScale = 1.0f;
+    std::atomic<float> lastReportedProgress{0.0f};
+    juce::int64 completedBytes = 0;
+    std::atomic<bool> cancelled{false};
+    std::map<juce::URL::DownloadTask*, XFerTaskData> downloadTasks;
+    std::map<juce::String, int> fileAttempts;          // keyed by the lower-cased path
+    std::map<juce::String, juce::int64> expectedSizes; // the same keys
+    struct TransferRecord
+    {
+        int activeAttempts = 0;
+    };
+    std::map<juce::String, TransferRecord> transferRecords;
+    std::map<juce::String, TransferOutcome> transferOutcomes;
+    std::map<std::uint64_t, XFerTaskData> pendingStarts; // connecting, no task yet
+    std::map<juce::URL::DownloadTask*, std::unique_ptr<RunningTask>> runningTasks;
+    std::uint64_t nextStartSerial = 1;
+
+    // Workers that connect downloads; the destructor waits a while for them.
+    std::mutex workerLock;
+    std::condition_variable workersIdle;
+    int activeWorkers = 0;
+
+    juce::ListenerList<ITNAPILoginStateListener,
+                       juce::Array<ITNAPILoginStateListener*, juce::CriticalSection>>
         loginStateListeners;
     juce::ListenerList<ITNAPIProgressListener, juce::Array<ITNAPIProgressListener*, juce::CriticalSection>>
         progressListeners;
+
+    JUCE_DECLARE_NON_COPYABLE(ApiClient)
 };
 
 } // namespace pz::TNAPI

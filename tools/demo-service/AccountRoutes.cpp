@@ -2,15 +2,302 @@
 
 #include "DemoService.h"
 
+#include "app/JuceIncludes.h"
+
+#include <algorithm>
+
 namespace stowport::demo
 {
 
-AccountRoutes::AccountRoutes(DemoService& service) : owner(service)
+namespace
 {
+std::string jsonText(const std::string& text)
+{
+    return juce::JSON::toString(juce::var(juce::String(text))).toStdString();
 }
 
-void AccountRoutes::registerRoutes(httplib::Server&)
+std::string base64Url(const std::string& bytes)
 {
+    auto text = juce::Base64::toBase64(bytes.data(), bytes.size());
+    return text.replaceCharacter('+', '-').replaceCharacter('/', '_').trimCharactersAtEnd("=").toStdString();
+}
+
+void sendJson(httplib::Response& response, int status, const std::string& body)
+{
+    response.status = status;
+    response.set_content(body, "application/json");
+}
+
+void sendHtml(httplib::Response& response, int status, const std::string& text)
+{
+    response.status = status;
+    response.set_content("<!doctype html><html><body>" + text + "</body></html>", "text/html");
+}
+} // namespace
+
+AccountRoutes::User AccountRoutes::demoUser()
+{
+    return {"4f9c2a7e-1d3b-4c8a-9e6f-2b7d5a1c0e93", "demo.user", "demo-password",
+            "demo.user@brevant.example"};
+}
+
+AccountRoutes::AccountRoutes(DemoService& service) : owner(service)
+{
+    users.push_back(demoUser());
+}
+
+void AccountRoutes::addUser(const User& user)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    users.push_back(user);
+}
+
+std::string AccountRoutes::newToken(const std::string& prefix)
+{
+    return prefix + "-" + juce::Uuid().toString().toStdString() + "-" + std::to_string(++counter);
+}
+
+std::string AccountRoutes::issueRefreshToken(const std::string& userId)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    const auto token = newToken("rt");
+    refreshTokens[token] = userId;
+    return token;
+}
+
+std::string AccountRoutes::issueAccessToken(const std::string& userId)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    const auto token = newToken("at");
+    accessTokens[token] = userId;
+    return token;
+}
+
+std::string AccountRoutes::issueAuthorizationCode(const std::string& userId)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    const auto code = newToken("code");
+    authorizationCodes[code] = userId;
+    return code;
+}
+
+void AccountRoutes::setTokenFailure(TokenFailure failure)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    tokenFailure = failure;
+}
+
+void AccountRoutes::setUserFailure(UserFailure failure)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    userFailure = failure;
+}
+
+void AccountRoutes::holdTokenReplies()
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    holding = true;
+}
+
+void AccountRoutes::releaseTokenReplies()
+{
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        holding = false;
+    }
+    released.notify_all();
+}
+
+int AccountRoutes::heldTokenRequests() const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return held;
+}
+
+void AccountRoutes::releaseAll()
+{
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        releasing = true;
+        holding = false;
+    }
+    released.notify_all();
+}
+
+bool AccountRoutes::waitWhileHeld()
+{
+    std::unique_lock<std::mutex> guard(lock);
+    ++held;
+    released.wait(guard, [this] { return !holding || releasing; });
+    --held;
+    return !releasing;
+}
+
+void AccountRoutes::registerRoutes(httplib::Server& server)
+{
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        releasing = false;
+    }
+
+    server.Post("/oauth/connect/token", [this](const httplib::Request& request, httplib::Response& response)
+                { handleToken(request, response); });
+
+    server.Get(R"(/api/v1\.3/users/(.+))",
+               [this](const httplib::Request& request, httplib::Response& response)
+               { handleUser(request.matches[1].str(), request, response); });
+
+    server.Get("/api/v1.3/me", [this](const httplib::Request& request, httplib::Response& response)
+               { handleMe(request, response); });
+}
+
+std::string AccountRoutes::tokenReply(const User& user, bool withRefreshToken, bool withIdToken)
+{
+    const auto access = newToken("at");
+    accessTokens[access] = user.id;
+
+    std::string body =
+        "{\"access_token\":" + jsonText(access) + ",\"token_type\":\"Bearer\",\"expires_in\":3600";
+    if (withRefreshToken)
+    {
+        const auto refresh = newToken("rt");
+        refreshTokens[refresh] = user.id;
+        body += ",\"refresh_token\":" + jsonText(refresh);
+    }
+    if (withIdToken)
+    {
+        const auto header = base64Url("{\"alg\":\"none\",\"typ\":\"JWT\"}");
+        const auto claims =
+            base64Url("{\"sub\":" + jsonText(user.id) + ",\"name\":" + jsonText(user.name) + "}");
+        body += ",\"id_token\":" + jsonText(header + "." + claims + ".");
+    }
+    return body + "}";
+}
+
+void AccountRoutes::handleToken(const httplib::Request& request, httplib::Response& response)
+{
+    if (!waitWhileHeld())
+        return;
+
+    const std::lock_guard<std::mutex> guard(lock);
+    switch (tokenFailure)
+    {
+    case TokenFailure::None:
+        break;
+    case TokenFailure::InvalidGrant:
+        return sendJson(response, 400, "{\"error\":\"invalid_grant\"}");
+    case TokenFailure::Unauthorized:
+        return sendJson(response, 401, "{\"error\":\"invalid_client\"}");
+    case TokenFailure::ErrorCode8:
+        return sendJson(response, 200, "{\"errorCode\":8,\"message\":\"The sign-in has expired.\"}");
+    case TokenFailure::NotJson:
+        return sendHtml(response, 200, "Maintenance");
+    case TokenFailure::ServerError:
+        return sendJson(response, 503, "{\"message\":\"Service Unavailable\"}");
+    case TokenFailure::NoAccessToken:
+        return sendJson(response, 200, "{\"token_type\":\"Bearer\"}");
+    }
+
+    const auto findUser = [this](const std::string& id) -> const User*
+    {
+        const auto found =
+            std::find_if(users.begin(), users.end(), [&id](const User& u) { return u.id == id; });
+        return found != users.end() ? &*found : nullptr;
+    };
+
+    const auto grant =
+        request.has_param("grant_type") ? request.get_param_value("grant_type") : std::string();
+    if (request.get_param_value("client_id").empty())
+        return sendJson(response, 400, "{\"error\":\"invalid_client\"}");
+
+    if (grant == "refresh_token")
+    {
+        const auto found = refreshTokens.find(request.get_param_value("refresh_token"));
+        const auto* user = found != refreshTokens.end() ? findUser(found->second) : nullptr;
+        if (user == nullptr)
+            return sendJson(response, 400, "{\"error\":\"invalid_grant\"}");
+        return sendJson(response, 200, tokenReply(*user, false, false));
+    }
+
+    if (grant == "password")
+    {
+        const auto name = request.get_param_value("username");
+        const auto password = request.get_param_value("password");
+        const auto found =
+            std::find_if(users.begin(), users.end(),
+                         [&](const User& u) { return u.name == name && u.password == password; });
+        if (found == users.end())
+            return sendJson(response, 400, "{\"error\":\"invalid_grant\"}");
+        return sendJson(response, 200, tokenReply(*found, true, false));
+    }
+
+    if (grant == "authorization_code")
+    {
+        const auto found = authorizationCodes.find(request.get_param_value("code"));
+        const auto* user = found != authorizationCodes.end() ? findUser(found->second) : nullptr;
+        if (user == nullptr)
+            return sendJson(response, 400, "{\"error\":\"invalid_grant\"}");
+        authorizationCodes.erase(found); // a code is good for one exchange
+        return sendJson(response, 200, tokenReply(*user, true, true));
+    }
+
+    sendJson(response, 400, "{\"error\":\"unsupported_grant_type\"}");
+}
+
+const AccountRoutes::User* AccountRoutes::bearerUser(const httplib::Request& request) const
+{
+    const auto header = request.get_header_value("Authorization");
+    const std::string prefix = "Bearer ";
+    if (header.rfind(prefix, 0) != 0)
+        return nullptr;
+
+    const auto found = accessTokens.find(header.substr(prefix.size()));
+    if (found == accessTokens.end())
+        return nullptr;
+
+    const auto user =
+        std::find_if(users.begin(), users.end(), [&](const User& u) { return u.id == found->second; });
+    return user != users.end() ? &*user : nullptr;
+}
+
+void AccountRoutes::handleUser(const std::string& nameOrId, const httplib::Request& request,
+                               httplib::Response& response)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    switch (userFailure)
+    {
+    case UserFailure::None:
+        break;
+    case UserFailure::NotFound:
+        return sendJson(response, 404, "{\"message\":\"User not found\"}");
+    case UserFailure::Unauthorized:
+        return sendJson(response, 401, "{\"message\":\"Unauthorized\"}");
+    case UserFailure::ServerError:
+        return sendHtml(response, 500, "Internal Server Error");
+    }
+
+    if (bearerUser(request) == nullptr)
+        return sendJson(response, 401, "{\"message\":\"Unauthorized\"}");
+
+    const auto found = std::find_if(users.begin(), users.end(),
+                                    [&](const User& u) { return u.name == nameOrId || u.id == nameOrId; });
+    if (found == users.end())
+        return sendJson(response, 404, "{\"message\":\"User not found\"}");
+
+    sendJson(response, 200,
+             "{\"id\":" + jsonText(found->id) + ",\"username\":" + jsonText(found->name) + "}");
+}
+
+void AccountRoutes::handleMe(const httplib::Request& request, httplib::Response& response)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    const auto* user = bearerUser(request);
+    if (user == nullptr)
+        return sendJson(response, 401, "{\"message\":\"Unauthorized\"}");
+
+    sendJson(response, 200,
+             "{\"id\":" + jsonText(user->id) + ",\"username\":" + jsonText(user->name) +
+                 ",\"email\":" + jsonText(user->email) + "}");
 }
 
 } // namespace stowport::demo

@@ -2,21 +2,99 @@
 
 #include <httplib.h>
 
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
 namespace stowport::demo
 {
 
 class DemoService;
 
-/** The account endpoints of the demo service. */
+/** The account service and web API of the demo service: the OAuth token endpoint (refresh-token,
+    password and authorization-code grants), user lookups by name or id, and the profile ("me"),
+    each with switchable failures. */
 class AccountRoutes
 {
 public:
+    struct User
+    {
+        std::string id;
+        std::string name;
+        std::string password;
+        std::string email;
+    };
+
+    enum class TokenFailure
+    {
+        None,
+        InvalidGrant, // 400 {"error":"invalid_grant"}
+        Unauthorized, // 401 {"error":"invalid_client"}
+        ErrorCode8,   // 200 {"errorCode":8,"message":...}
+        NotJson,      // 200 with an HTML page
+        ServerError,  // 503 {"message":...}
+        NoAccessToken // 200 {"token_type":"Bearer"} without "access_token"
+    };
+
+    enum class UserFailure
+    {
+        None,
+        NotFound,     // 404 {"message":"User not found"}
+        Unauthorized, // 401 {"message":"Unauthorized"}
+        ServerError   // 500 with an HTML page
+    };
+
+    /** The user every demo service knows from the start. */
+    static User demoUser();
+
     explicit AccountRoutes(DemoService& owner);
+
+    void addUser(const User& user);
+
+    /** Tokens the service accepts, as if the user had signed in before. */
+    std::string issueRefreshToken(const std::string& userId);
+    std::string issueAccessToken(const std::string& userId);
+    /** An authorization code that the token endpoint exchanges once for the user's tokens. */
+    std::string issueAuthorizationCode(const std::string& userId);
+
+    void setTokenFailure(TokenFailure failure);
+    void setUserFailure(UserFailure failure);
+
+    /** While held, token requests wait (unanswered) until releaseTokenReplies(). */
+    void holdTokenReplies();
+    void releaseTokenReplies();
+    int heldTokenRequests() const;
+
+    /** Wakes every held request so the server can stop. */
+    void releaseAll();
 
     void registerRoutes(httplib::Server& server);
 
 private:
+    void handleToken(const httplib::Request& request, httplib::Response& response);
+    void handleUser(const std::string& nameOrId, const httplib::Request& request,
+                    httplib::Response& response);
+    void handleMe(const httplib::Request& request, httplib::Response& response);
+    bool waitWhileHeld();
+    const User* bearerUser(const httplib::Request& request) const;
+    std::string newToken(const std::string& prefix);
+    std::string tokenReply(const User& user, bool withRefreshToken, bool withIdToken);
+
     DemoService& owner;
+    mutable std::mutex lock;
+    std::condition_variable released;
+    std::vector<User> users;
+    std::map<std::string, std::string> refreshTokens; // token -> user id
+    std::map<std::string, std::string> accessTokens;
+    std::map<std::string, std::string> authorizationCodes;
+    TokenFailure tokenFailure = TokenFailure::None;
+    UserFailure userFailure = UserFailure::None;
+    bool holding = false;
+    bool releasing = false;
+    int held = 0;
+    unsigned long long counter = 0;
 };
 
 } // namespace stowport::demo

@@ -101,6 +101,7 @@ bool DemoService::bindAndServe()
 void DemoService::stop()
 {
     assetRoutes->releaseAll();
+    accountRoutes->releaseAll();
 
     if (server != nullptr)
         server->stop();

@@ -1,0 +1,410 @@
+#include "ApiClientTestSupport.h"
+
+#include <future>
+#include <thread>
+
+using stowport::demo::AssetRoutes;
+
+namespace stowport::test
+{
+namespace
+{
+
+constexpr juce::int64 assetSize = 2 * 1024 * 1024 + 123;
+
+bool hasGeneratedContent(const juce::File& file, juce::int64 size)
+{
+    juce::MemoryBlock data;
+    if (!file.loadFileAsData(data) || static_cast<juce::int64>(data.getSize()) != size)
+        return false;
+
+    for (size_t i = 0; i < data.getSize(); ++i)
+        if (static_cast<char>(data[i]) != static_cast<char>('A' + static_cast<juce::int64>(i) % 26))
+            return false;
+    return true;
+}
+
+void expectStepsOfAtLeastHalfAPercent(const std::vector<float>& values)
+{
+    for (size_t i = 1; i < values.size(); ++i)
+    {
+        // The scope's end posts 1.0 whatever came before.
+        if (values[i] == 1.0f)
+            continue;
+        EXPECT_GE(values[i] - values[i - 1], 0.005f - 1e-6f) << "at " << i;
+    }
+}
+
+class DownloadTest : public ApiClientTest
+{
+protected:
+    void SetUp() override
+    {
+        ApiClientTest::SetUp();
+        service.assets().addGeneratedAsset("setup.exe", assetSize);
+        target = downloadsFolder().getChildFile("setup.exe");
+    }
+
+    juce::File part() const { return ApiClient::partFileFor(target); }
+
+    juce::File target;
+};
+
+TEST_F(DownloadTest, KnownAndUnknownLengthsEndAtOneOnlyOnSuccess)
+{
+    for (const bool sendLength : {true, false})
+    {
+        SCOPED_TRACE(sendLength ? "Content-Length" : "chunked");
+        transfers = {};
+        target.deleteFile();
+        AssetRoutes::Behaviour behaviour;
+        behaviour.sendLength = sendLength;
+        service.assets().setBehaviour("setup.exe", behaviour);
+
+        EXPECT_EQ(startDownload("setup.exe", target, assetSize), target.getFullPathName());
+        ASSERT_TRUE(runToEnd());
+
+        ASSERT_EQ(transfers.ends.size(), 1u);
+        EXPECT_FALSE(transfers.ends[0].cancelled);
+        EXPECT_EQ(transfers.ends[0].result, 200);
+        EXPECT_EQ(transfers.begins, 1);
+        EXPECT_TRUE(hasGeneratedContent(target, assetSize));
+        EXPECT_FALSE(part().exists());
+
+        ASSERT_FALSE(transfers.progress.empty());
+        EXPECT_EQ(transfers.progress.back(), 1.0f);
+        expectStepsOfAtLeastHalfAPercent(transfers.progress);
+        if (sendLength)
+            EXPECT_GT(transfers.progress.size(), 3u);
+        else
+            for (const auto value : transfers.progress)
+                EXPECT_EQ(value, 1.0f); // nothing to report until the end
+    }
+}
+
+TEST_F(DownloadTest, AnXmlErrorDocumentIsRetriedOnce)
+{
+    AssetRoutes::Behaviour behaviour;
+    behaviour.failure = AssetRoutes::Failure::XmlBody;
+    behaviour.xmlBodyCount = 1;
+    service.assets().setBehaviour("setup.exe", behaviour);
+
+    startDownload("setup.exe", target);
+    ASSERT_TRUE(runToEnd());
+
+    EXPECT_EQ(transfers.retries, 1);
+    EXPECT_EQ(service.assets().requestCount("setup.exe"), 2);
+    ASSERT_EQ(transfers.ends.size(), 1u);
+    EXPECT_EQ(transfers.ends[0].result, 200);
+    EXPECT_TRUE(hasGeneratedContent(target, assetSize));
+    EXPECT_FALSE(part().exists());
+}
+
+struct FailureCase
+{
+    const char* name;
+    AssetRoutes::Failure failure;
+    int xmlBodies;
+    bool passExpectedSize;
+    int result;
+};
+
+TEST_F(DownloadTest, FailedDownloadsEndAsFailuresAndLeaveNoFile)
+{
+    using F = AssetRoutes::Failure;
+    const FailureCase cases[] = {
+        {"404", F::NotFound, 0, false, 404},
+        {"500", F::ServerError, 0, false, 500},
+        {"early close", F::CloseEarly, 0, false, 1},
+        {"short against the catalogue size", F::Truncate, 0, true, 1},
+        {"XML twice", F::XmlBody, 2, false, 1},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        transfers = {};
+        const auto asset =
+            "failing-" +
+            juce::String(c.name).retainCharacters("abcdefghijklmnopqrstuvwxyz0123456789").toStdString();
+        service.assets().addGeneratedAsset(asset, assetSize);
+        AssetRoutes::Behaviour behaviour;
+        behaviour.failure = c.failure;
+        behaviour.xmlBodyCount = c.xmlBodies;
+        behaviour.truncateBytes = 1000;
+        service.assets().setBehaviour(asset, behaviour);
+
+        startDownload(asset, target, c.passExpectedSize ? assetSize : -1);
+        ASSERT_TRUE(runToEnd());
+
+        ASSERT_EQ(transfers.ends.size(), 1u);
+        EXPECT_FALSE(transfers.ends[0].cancelled);
+        EXPECT_EQ(transfers.ends[0].result, c.result);
+        EXPECT_EQ(transfers.retries, c.failure == F::XmlBody ? 1 : 0);
+        for (const auto value : transfers.progress)
+            EXPECT_LT(value, 0.995f);
+        EXPECT_FALSE(target.exists());
+        EXPECT_FALSE(part().exists());
+    }
+}
+
+TEST_F(DownloadTest, CancelFromAListenerStopsTheDownloadAndRemovesThePartialFile)
+{
+    AssetRoutes::Behaviour behaviour;
+    behaviour.pauseAtFraction = 0.7;
+    service.assets().setBehaviour("setup.exe", behaviour);
+
+    transfers.onProgress = [](float value, bool& cancel)
+    {
+        if (value >= 0.3f)
+            cancel = true;
+    };
+
+    startDownload("setup.exe", target);
+    ASSERT_TRUE(pumpUntil([] { return ApiClient::instance().IsXferCancelled(); }, 20000));
+    scope.reset(); // the application lets its scope go when it cancels
+    ASSERT_TRUE(pumpUntil([this] { return !transfers.ends.empty(); }, 20000));
+    for (const auto value : transfers.progress)
+        EXPECT_LT(value, 0.7f);
+    pumpUntil([] { return !ApiClient::instance().IsXferActive(false, juce::Uuid::null()); }, 5000);
+
+    EXPECT_TRUE(transfers.ends[0].cancelled);
+    EXPECT_FALSE(api().IsXferActive(false, juce::Uuid::null()));
+    EXPECT_FALSE(part().exists());
+    EXPECT_FALSE(target.exists());
+
+    // Nothing starts again until the transfer state is reset.
+    juce::URL url(service.assets().urlFor("setup.exe"));
+    EXPECT_EQ(api().DownloadAssetWithUrl(url, transferId, pz::TNAPI::InstallerDownload, target),
+              juce::String());
+    api().InitInstance();
+    EXPECT_EQ(api().DownloadAssetWithUrl(url, transferId, pz::TNAPI::InstallerDownload, target),
+              target.getFullPathName());
+}
+
+TEST_F(DownloadTest, ACompleteFileIsNotDownloadedAgainButAnEmptyOneIs)
+{
+    target.getParentDirectory().createDirectory();
+    target.replaceWithText("already here");
+
+    EXPECT_EQ(startDownload("setup.exe", target), target.getFullPathName());
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(service.assets().requestCount("setup.exe"), 0);
+    EXPECT_EQ(target.loadFileAsString(), "already here");
+    ASSERT_EQ(transfers.ends.size(), 1u);
+    EXPECT_EQ(transfers.ends[0].result, 0);
+
+    transfers = {};
+    target.replaceWithText("");
+    startDownload("setup.exe", target);
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(service.assets().requestCount("setup.exe"), 1);
+    EXPECT_TRUE(hasGeneratedContent(target, assetSize));
+}
+
+TEST_F(DownloadTest, AnUnfinishedDownloadNeverLooksLikeAFinishedOne)
+{
+    target.getParentDirectory().createDirectory();
+    part().replaceWithText("left over by a crash");
+
+    AssetRoutes::Behaviour behaviour;
+    behaviour.pauseAtFraction = 0.5;
+    service.assets().setBehaviour("setup.exe", behaviour);
+
+    startDownload("setup.exe", target);
+    ASSERT_TRUE(pumpUntil([this] { return service.assets().isPaused(); }, 10000));
+    EXPECT_FALSE(target.exists());
+    EXPECT_TRUE(part().existsAsFile());
+
+    service.assets().resume();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_TRUE(hasGeneratedContent(target, assetSize));
+    EXPECT_FALSE(part().exists());
+}
+
+TEST_F(DownloadTest, TheSameTransferStartsOneTask)
+{
+    AssetRoutes::Behaviour behaviour;
+    behaviour.pauseAtFraction = 0.5;
+    service.assets().setBehaviour("setup.exe", behaviour);
+
+    startDownload("setup.exe", target);
+    juce::URL url(service.assets().urlFor("setup.exe"));
+    EXPECT_EQ(api().DownloadAssetWithUrl(url, transferId, pz::TNAPI::InstallerDownload, target),
+              target.getFullPathName());
+    ASSERT_TRUE(pumpUntil([this] { return service.assets().isPaused(); }, 10000));
+
+    EXPECT_TRUE(api().IsXferActive(false, transferId));
+    EXPECT_FALSE(api().IsXferActive(false, juce::Uuid()));
+    service.assets().resume();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(service.assets().requestCount("setup.exe"), 1);
+}
+
+TEST_F(DownloadTest, AnEarlyEndOfTheScopeWaitsForTheDownloadsOutcome)
+{
+    struct EarlyEndCase
+    {
+        const char* name;
+        AssetRoutes::Failure failure;
+        int result;
+        bool complete;
+    };
+    const EarlyEndCase cases[] = {
+        {"completes", AssetRoutes::Failure::None, 200, true},
+        {"connection drops", AssetRoutes::Failure::CloseEarly, 1, false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        transfers = {};
+        target.deleteFile();
+        AssetRoutes::Behaviour behaviour;
+        behaviour.failure = c.failure;
+        behaviour.pauseAtFraction = 0.5;
+        behaviour.closeAtFraction = 0.8;
+        service.assets().setBehaviour("setup.exe", behaviour);
+
+        startDownload("setup.exe", target);
+        ASSERT_TRUE(pumpUntil([this] { return service.assets().isPaused(); }, 10000));
+
+        scope.reset();
+        pumpFor(300);
+        EXPECT_TRUE(transfers.ends.empty());
+        EXPECT_TRUE(api().IsXferActive(true, juce::Uuid::null()));
+
+        service.assets().resume();
+        ASSERT_TRUE(pumpUntil([this] { return !transfers.ends.empty(); }, 20000));
+        EXPECT_EQ(transfers.ends[0].result, c.result);
+        EXPECT_EQ(target.existsAsFile(), c.complete);
+        EXPECT_EQ(!transfers.progress.empty() && transfers.progress.back() == 1.0f, c.complete);
+        pumpUntil([] { return !ApiClient::instance().IsXferActive(false, juce::Uuid::null()); }, 5000);
+        pumpFor(100);
+        EXPECT_EQ(transfers.ends.size(), 1u);
+    }
+}
+
+TEST_F(DownloadTest, WaitingForTheTransferReturnsOnceTheDownloadIsDone)
+{
+    AssetRoutes::Behaviour behaviour;
+    behaviour.pauseAtFraction = 0.5;
+    service.assets().setBehaviour("setup.exe", behaviour);
+
+    startDownload("setup.exe", target);
+    ASSERT_TRUE(pumpUntil([this] { return service.assets().isPaused(); }, 10000));
+    juce::MessageManager::callAsync([this] { service.assets().resume(); });
+
+    api().WaitForXferCompletion();
+    EXPECT_FALSE(api().IsXferActive(false, juce::Uuid::null()));
+    EXPECT_TRUE(hasGeneratedContent(target, assetSize));
+}
+
+TEST_F(DownloadTest, AScopeAloneIsActiveOnlyWhenScopesCount)
+{
+    scope = std::make_unique<ApiClient::AutoBroadcastXferScope>(transferId, pz::TNAPI::InstallerDownload,
+                                                                pz::TNAPI::Download);
+    EXPECT_TRUE(api().IsXferActive(true, juce::Uuid::null()));
+    EXPECT_FALSE(api().IsXferActive(false, transferId));
+    EXPECT_FALSE(api().IsXferActive(false, juce::Uuid::null()));
+
+    scope.reset();
+    ASSERT_TRUE(pumpUntil([this] { return !transfers.ends.empty(); }));
+    EXPECT_EQ(transfers.begins, 1);
+    EXPECT_FALSE(api().IsXferActive(true, juce::Uuid::null()));
+}
+
+TEST_F(DownloadTest, StartingFromTheMessageThreadDoesNotWaitForTheServer)
+{
+    AssetRoutes::Behaviour behaviour;
+    behaviour.pauseAtFraction = 0.0; // headers go out, the body waits
+    service.assets().setBehaviour("setup.exe", behaviour);
+
+    // Should the start block, the watchdog lets the body go and the pause is over by the time it returns.
+    std::promise<void> returned;
+    std::thread watchdog(
+        [this, done = returned.get_future()]() mutable
+        {
+            if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+                service.assets().resume();
+        });
+
+    startDownload("setup.exe", target);
+    returned.set_value();
+    watchdog.join();
+
+    EXPECT_TRUE(pumpUntil([this] { return service.assets().isPaused(); }, 10000));
+    service.assets().resume();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_TRUE(hasGeneratedContent(target, assetSize));
+}
+
+TEST_F(DownloadTest, TheMessageLoopRunsWithoutTheTransferLockHeld)
+{
+    bool otherThreadGotIn = false;
+    juce::MessageManager::callAsync(
+        [&otherThreadGotIn]
+        {
+            auto other =
+                std::async(std::launch::async,
+                           [] { return ApiClient::instance().IsXferActive(false, juce::Uuid::null()); });
+            otherThreadGotIn = other.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+        });
+
+    startDownload("setup.exe", target);
+    EXPECT_TRUE(otherThreadGotIn);
+    ASSERT_TRUE(runToEnd());
+}
+
+TEST_F(DownloadTest, OnlySecureOrLoopbackAddressesAreDownloaded)
+{
+    juce::URL plain("http://downloads.brevant.example/setup.exe");
+    EXPECT_EQ(api().DownloadAssetWithUrl(plain, transferId, pz::TNAPI::InstallerDownload, target),
+              juce::String());
+    EXPECT_FALSE(api().IsXferActive(false, juce::Uuid::null()));
+    EXPECT_FALSE(part().exists());
+}
+
+TEST_F(DownloadTest, RetryWithoutARecordRemovesTheBadFile)
+{
+    target.getParentDirectory().createDirectory();
+    part().replaceWithText("<?xml version=\"1.0\"?><Error/>");
+
+    ApiClient::XFerTaskData record;
+    record.uuid = transferId.toDashedString();
+    record.url = juce::URL(service.assets().urlFor("setup.exe"));
+    record.file = target;
+    record.totalBytes = 30;
+
+    EXPECT_FALSE(api().retryAssetDownload(record));
+    EXPECT_FALSE(part().exists());
+    EXPECT_EQ(service.assets().requestCount("setup.exe"), 0);
+}
+
+TEST_F(DownloadTest, OnlyEmptyFilesAndXmlDocumentsNeedARetry)
+{
+    struct RetryCase
+    {
+        const char* content;
+        juce::int64 totalBytes;
+        bool retry;
+    };
+    const RetryCase cases[] = {
+        {"", 10, true},     {"MZP", 0, true},    {"<?xml version=\"1.0\"?><Error/>", 30, true},
+        {"<?xm", 4, false}, {"<?xml", 5, false}, {"MZP\x01\x03", 5, false},
+    };
+
+    target.getParentDirectory().createDirectory();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.content);
+        part().replaceWithText(c.content);
+        ApiClient::XFerTaskData record;
+        record.file = target;
+        record.totalBytes = c.totalBytes;
+        EXPECT_EQ(api().needAssetDownloadRetry(record), c.retry);
+    }
+}
+
+} // namespace
+} // namespace stowport::test
