@@ -1,14 +1,24 @@
 #pragma once
 
 #include "app/JuceIncludes.h"
+#include "mainwindow/MainView.h"
 
-/** The main window's content. For now it only fills the window with the program's background. */
-class MainComponent : public juce::Component
+/** The main window's content. For now it fills the window with the program's background and keeps
+    the state the application reports; the views that show it come with the main window. */
+class MainComponent : public juce::Component, public MainView
 {
 public:
     MainComponent();
 
     void paint(juce::Graphics& g) override;
+
+    void setLoginStatus(bool loggedIn, bool signInExpired) override;
+    void setInternetStatus(bool online) override;
+    void showActivitySpinner(bool show) override;
+    void updateDownloadStatus(pz::Features::UpdateManager::BuildInfo const& build, DownloadStatus status,
+                              float progress, bool cancelled) override;
+    void setClientTabs(std::vector<pz::Features::UpdateManager::ClientId> const& clientIds) override;
+    juce::Component* getMessageParent() override { return this; }
 
     static constexpr juce::uint32 backgroundArgb = 0xff242424;
 

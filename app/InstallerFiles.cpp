@@ -1,0 +1,38 @@
+#include "app/InstallerFiles.h"
+
+namespace pz::App
+{
+
+juce::String InstallerFiles::fileNameForUrl(const juce::URL& url)
+{
+    auto path = url.toString(false);
+    // Only the path counts: a query or fragment is not part of the file's name.
+    path = path.upToFirstOccurrenceOf("?", false, false).upToFirstOccurrenceOf("#", false, false);
+
+    const auto lastSegment = path.fromLastOccurrenceOf("/", false, false);
+    const auto decoded = juce::URL::removeEscapeChars(lastSegment);
+    const auto legal = juce::File::createLegalFileName(decoded.fromLastOccurrenceOf("/", false, false)).trim();
+
+    if (legal.isEmpty() || legal == "." || legal == "..")
+        return {};
+
+    return legal;
+}
+
+juce::File InstallerFiles::fileInFolder(const juce::File& folder, const juce::URL& url)
+{
+    const auto name = fileNameForUrl(url);
+    if (name.isEmpty() || folder.getFullPathName().isEmpty())
+        return {};
+
+    return folder.getChildFile(name);
+}
+
+bool InstallerFiles::isInstallerInFolder(const juce::File& file, const juce::File& folder)
+{
+    const auto name = file.getFileName();
+    return folder.getFullPathName().isNotEmpty() && file.getParentDirectory() == folder && name.isNotEmpty()
+           && name != "." && name != ".." && name == juce::File::createLegalFileName(name);
+}
+
+} // namespace pz::App

@@ -1,0 +1,83 @@
+#include "app/InstallerFiles.h"
+#include "platform/mac/MacInstaller.h"
+#include "platform/windows/WindowsInstaller.h"
+
+#include "harness/TestHarness.h"
+
+#include <gtest/gtest.h>
+
+using pz::App::InstallerFiles;
+
+namespace
+{
+TEST(InstallerFiles, NameComesFromTheUrlsLastSegmentAndStaysInsideTheFolder)
+{
+    struct Case
+    {
+        const char* url;
+        const char* name; // "" when the URL gives no usable name
+    };
+
+    for (const auto& c : {Case{"https://cdn.example/a/b/Setup.exe", "Setup.exe"},
+                          Case{"https://cdn.example/a/Foo%20Setup.pkg", "Foo Setup.pkg"},
+                          Case{"https://cdn.example/a/Setup.exe?sig=1/2#x", "Setup.exe"},
+                          Case{"https://cdn.example/a/..%2F..%2Fevil.sh", "evil.sh"},
+                          Case{"https://cdn.example/a/%2E%2E", ""}, Case{"https://cdn.example/a/", ""},
+                          Case{"https://cdn.example/a/.", ""}, Case{"https://cdn.example/a/x%3Ay%2A.exe", "xy.exe"},
+                          Case{"", ""}})
+    {
+        EXPECT_EQ(InstallerFiles::fileNameForUrl(juce::URL(c.url)), c.name) << c.url;
+    }
+
+    const auto folder = stowport::test::testHome().getChildFile("Downloads/Brevant");
+    const auto file = InstallerFiles::fileInFolder(folder, juce::URL("https://cdn.example/a/..%2Fx.sh"));
+    EXPECT_EQ(file.getParentDirectory(), folder);
+    EXPECT_TRUE(InstallerFiles::isInstallerInFolder(file, folder));
+    EXPECT_EQ(InstallerFiles::fileInFolder(folder, juce::URL("https://cdn.example/")), juce::File());
+
+    EXPECT_FALSE(InstallerFiles::isInstallerInFolder(folder.getSiblingFile("x.sh"), folder));
+    EXPECT_FALSE(InstallerFiles::isInstallerInFolder(folder.getChildFile("sub/x.sh"), folder));
+    EXPECT_FALSE(InstallerFiles::isInstallerInFolder(juce::File(), folder));
+}
+
+TEST(InstallerLaunch, WindowsCommandTable)
+{
+    const juce::File installer("/home/me/Downloads/Brevant/Pennic Setup.exe");
+    const auto path = installer.getFullPathName();
+
+    struct Case
+    {
+        bool installed;
+        bool own;
+        juce::StringArray expected;
+    };
+
+    for (const auto& c : {Case{false, false, {path}}, Case{true, false, {path, "/SILENT", "/AUTORUN"}},
+                          Case{false, true, {path, "/SILENT", "/AUTORUN"}}, Case{true, true, {path, "/SILENT", "/AUTORUN"}}})
+        EXPECT_EQ(pz::Platform::Windows::installerCommand(installer, c.installed, c.own), c.expected);
+
+    EXPECT_EQ(pz::Platform::Mac::installerCommand(installer), (juce::StringArray{"open", path}));
+}
+
+TEST(InstallerLaunch, DownloadFoldersOfBothBuilds)
+{
+    pz::Platform::Facts facts;
+    facts.homeFolder = juce::File("/home/me");
+    facts.downloadsFolder = juce::File("/home/me/Fetched");
+
+    EXPECT_EQ(pz::Platform::Windows::installerDownloadFolder(facts), juce::File("/home/me/Fetched/Brevant"));
+    EXPECT_EQ(pz::Platform::Mac::installerDownloadFolder(facts), juce::File("/home/me/Downloads/Brevant"));
+
+    // No downloads folder from the platform: the home folder's, never one at the root.
+    facts.downloadsFolder = juce::File();
+    EXPECT_EQ(pz::Platform::Windows::installerDownloadFolder(facts), juce::File("/home/me/Downloads/Brevant"));
+}
+
+TEST(InstallerLaunch, OwnInstallerIgnoresLetterCase)
+{
+    const juce::File own("/home/me/Downloads/Brevant/StowportSetup.exe");
+    EXPECT_TRUE(pz::Platform::Windows::sameFile(own, juce::File("/home/me/Downloads/Brevant/stowportsetup.EXE")));
+    EXPECT_TRUE(pz::Platform::Mac::sameFile(own, juce::File("/HOME/me/Downloads/Brevant/StowportSetup.exe")));
+    EXPECT_FALSE(pz::Platform::Windows::sameFile(own, juce::File("/home/me/Downloads/Brevant/Other.exe")));
+}
+} // namespace
