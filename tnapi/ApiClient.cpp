@@ -688,6 +688,154 @@ void ApiClient::SignOut()
     loginStateListeners.call([](ITNAPILoginStateListener& l) { l.OnSignOut(); });
 }
 
+std::string ApiClient::RequestAccessTokenWithAuthorizationCode(std::string const& code,
+                                                               std::string const& codeVerifier,
+                                                               std::function<bool()> const& abandoned)
+{
+    const auto isAbandoned = [&abandoned] { return abandoned && abandoned(); };
+
+    std::string sentClientId, sentSecret;
+    {
+        const Lock lock(tokenMutex);
+        sentClientId = clientId;
+        sentSecret = clientSecret;
+        statusCode = 0;
+    }
+
+    // The redirect address has to be the very text the authorise request carried.
+    const auto url = GetOAuthTokenEndpoint()
+                         .withParameter("client_secret", juce::String(sentSecret))
+                         .withParameter("client_id", juce::String(sentClientId))
+                         .withParameter("grant_type", "authorization_code")
+                         .withParameter("code", juce::String(code))
+                         .withParameter("redirect_uri", pz::Features::Account::callbackUri.toString(false))
+                         .withParameter("code_verifier", juce::String(codeVerifier));
+
+    SIMULATE_CONNECTION_DELAY("RequestAccessTokenWithAuthorizationCode", simulatedDelayMs);
+
+    const auto forgetTokens = [this]
+    {
+        const Lock lock(tokenMutex);
+        refreshToken.clear();
+        accessToken.clear();
+        authorised = false;
+    };
+
+    int status = 0;
+    juce::String reply;
+    const bool answered = sendTokenRequest(url, reply, status);
+    if (isAbandoned())
+        return {};
+
+    {
+        const Lock lock(tokenMutex);
+        statusCode = status;
+        if (!answered)
+            lastResult = 1;
+    }
+    if (!answered)
+    {
+        forgetTokens();
+        return {};
+    }
+
+    WebApiResult result = 0;
+    const auto parsed = interpretReply(reply, status, result);
+    if (!isSuccess(result))
+    {
+        forgetTokens();
+        return {};
+    }
+
+    const auto newIdToken = parsed.getProperty("id_token", {}).toString().toStdString();
+    auto access = parsed.getProperty("access_token", {}).toString().toStdString();
+    const auto refresh = parsed.getProperty("refresh_token", {}).toString().toStdString();
+
+    std::string newUserId, newUserName;
+    if (!newIdToken.empty())
+    {
+        newUserId = GetUserIdWithIdToken(newIdToken);
+        if (newUserId.empty())
+        {
+            const Lock lock(tokenMutex);
+            idToken = newIdToken;
+            return {};
+        }
+
+        // Lookups by id go to the production web API, with the new token as the credential.
+        juce::String headers = "Cache-Control: no-cache\r\n";
+        if (!access.empty())
+            headers << "Authorization: Bearer " << juce::String(access) << "\r\n";
+
+        int userStatus = 0;
+        const auto userReply =
+            readStream(userApiBase(false).getChildURL(pathSegment(newUserId)), headers, {}, userStatus);
+        WebApiResult userResult = 0;
+        const auto user = interpretReply(userReply, userStatus, userResult);
+        if (isSuccess(userResult))
+        {
+            newUserName = user.getProperty("username", {}).toString().toStdString();
+        }
+        else
+        {
+            // Without the name the sign-in still stands.
+            const Lock lock(tokenMutex);
+            lastResult = 0;
+        }
+    }
+
+    if (isAbandoned())
+        return {};
+
+    std::string name, pass, id;
+    {
+        const Lock lock(tokenMutex);
+        idToken = newIdToken;
+        if (!newIdToken.empty())
+        {
+            userId = newUserId;
+            userName = newUserName;
+        }
+
+        refreshToken = refresh;
+        if (refresh.empty())
+        {
+            access.clear();
+            authorised = false;
+        }
+        accessToken = access;
+
+        name = userName;
+        pass = password;
+        id = userId;
+    }
+
+    // Listeners touch views and settings: they hear of the sign-in on the message thread.
+    const auto onMessageThread = [](std::function<void()> call)
+    {
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            call();
+        else
+            juce::MessageManager::callAsync(std::move(call));
+    };
+
+    if (!refresh.empty())
+        onMessageThread(
+            [this, refresh] {
+                loginStateListeners.call([&refresh](ITNAPILoginStateListener& l)
+                                         { l.OnAcquireRefreshToken(refresh); });
+            });
+
+    if (access.empty())
+        return {};
+
+    onMessageThread(
+        [this, name, pass, id]
+        { loginStateListeners.call([&](ITNAPILoginStateListener& l) { l.OnUserLogin(name, pass, id); }); });
+    RequestUserProfileInfo();
+    return access;
+}
+
 // --- downloads ---------------------------------------------------------------------------------
 
 juce::File ApiClient::partFileFor(juce::File const& file)

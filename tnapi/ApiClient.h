@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -124,6 +125,14 @@ public:
     bool GetAuthCredentials(bool = false);
     void SetAuthCompletionStatus(int result, int loginRequest);
     void SignOut();
+
+    /** The authorization-code grant of the browser sign-in, with its PKCE verifier. Stores the
+        tokens and the user, tells the login-state listeners on the message thread, and returns the
+        access token (empty on failure). Once `abandoned` answers true the reply is dropped and
+        nothing is stored or told. */
+    std::string RequestAccessTokenWithAuthorizationCode(std::string const& code,
+                                                        std::string const& codeVerifier,
+                                                        std::function<bool()> const& abandoned = {});
 
     /** Simulated network latency for every request; a delay of 0 does nothing. */
     static void SIMULATE_CONNECTION_DELAY(char const* name, int ms);

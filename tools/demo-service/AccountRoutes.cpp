@@ -77,7 +77,7 @@ std::string AccountRoutes::issueAuthorizationCode(const std::string& userId)
 {
     const std::lock_guard<std::mutex> guard(lock);
     const auto code = newToken("code");
-    authorizationCodes[code] = userId;
+    authorizationCodes[code] = {userId, {}, {}};
     return code;
 }
 
@@ -85,6 +85,12 @@ void AccountRoutes::setTokenFailure(TokenFailure failure)
 {
     const std::lock_guard<std::mutex> guard(lock);
     tokenFailure = failure;
+}
+
+void AccountRoutes::setAuthorizeMode(AuthorizeMode mode)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    authorizeMode = mode;
 }
 
 void AccountRoutes::setUserFailure(UserFailure failure)
@@ -139,6 +145,13 @@ void AccountRoutes::registerRoutes(httplib::Server& server)
         const std::lock_guard<std::mutex> guard(lock);
         releasing = false;
     }
+
+    server.Get("/login", [this](const httplib::Request& request, httplib::Response& response)
+               { handleLogin(request, response); });
+
+    server.Get("/oauth/connect/authorize",
+               [this](const httplib::Request& request, httplib::Response& response)
+               { handleAuthorize(request, response); });
 
     server.Post("/oauth/connect/token", [this](const httplib::Request& request, httplib::Response& response)
                 { handleToken(request, response); });
@@ -234,14 +247,88 @@ void AccountRoutes::handleToken(const httplib::Request& request, httplib::Respon
     if (grant == "authorization_code")
     {
         const auto found = authorizationCodes.find(request.get_param_value("code"));
-        const auto* user = found != authorizationCodes.end() ? findUser(found->second) : nullptr;
-        if (user == nullptr)
+        if (found == authorizationCodes.end())
             return sendJson(response, 400, "{\"error\":\"invalid_grant\"}");
-        authorizationCodes.erase(found); // a code is good for one exchange
+
+        const auto issued = found->second;
+        authorizationCodes.erase(found); // a code is good for one exchange, even a failed one
+        const auto* user = findUser(issued.userId);
+        if (user == nullptr || !exchangeIsValid(issued, request))
+            return sendJson(response, 400, "{\"error\":\"invalid_grant\"}");
         return sendJson(response, 200, tokenReply(*user, true, true));
     }
 
     sendJson(response, 400, "{\"error\":\"unsupported_grant_type\"}");
+}
+
+bool AccountRoutes::exchangeIsValid(const IssuedCode& issued, const httplib::Request& request) const
+{
+    if (!issued.redirectUri.empty() && request.get_param_value("redirect_uri") != issued.redirectUri)
+        return false;
+
+    if (issued.codeChallenge.empty())
+        return true;
+
+    const auto verifier = request.get_param_value("code_verifier");
+    if (verifier.empty())
+        return false;
+
+    const juce::SHA256 hash(verifier.data(), verifier.size());
+    const auto digest = hash.getRawData();
+    return base64Url(std::string(static_cast<const char*>(digest.getData()), digest.getSize())) ==
+           issued.codeChallenge;
+}
+
+void AccountRoutes::handleLogin(const httplib::Request& request, httplib::Response& response)
+{
+    // The demo user is signed in already: the page sends the browser straight on, but only to this
+    // service's own authorise step.
+    const auto target = request.get_param_value("ReturnUrl");
+    const std::string path = "/oauth/connect/authorize?";
+    if (target.rfind(path, 0) != 0 && target.rfind(owner.baseUrl() + path, 0) != 0)
+        return sendHtml(response, 400, "Unknown ReturnUrl");
+
+    response.set_redirect(target, 302);
+}
+
+void AccountRoutes::handleAuthorize(const httplib::Request& request, httplib::Response& response)
+{
+    const auto redirectUri = request.get_param_value("redirect_uri");
+    const auto loopback = [&redirectUri](const std::string& host)
+    { return redirectUri.rfind("http://" + host + ":", 0) == 0; };
+
+    // An unknown client or redirect address gets an error page, never a redirect.
+    if (request.get_param_value("client_id").empty() || !(loopback("localhost") || loopback("127.0.0.1")))
+        return sendHtml(response, 400, "invalid_request");
+
+    const auto escaped = [](const std::string& text)
+    { return juce::URL::addEscapeChars(juce::String(text), true).toStdString(); };
+
+    std::string query;
+    const auto add = [&query, &escaped](const std::string& name, const std::string& value)
+    { query += (query.empty() ? "" : "&") + name + "=" + escaped(value); };
+
+    // PKCE with S256 is required.
+    const auto challenge = request.get_param_value("code_challenge");
+    const bool pkce = !challenge.empty() && request.get_param_value("code_challenge_method") == "S256";
+
+    const std::lock_guard<std::mutex> guard(lock);
+    if (request.get_param_value("response_type") != "code" || !pkce)
+        add("error", "invalid_request");
+    else if (authorizeMode == AuthorizeMode::Deny)
+        add("error", "access_denied");
+    else if (authorizeMode == AuthorizeMode::Approve)
+    {
+        const auto code = newToken("code");
+        authorizationCodes[code] = {demoUser().id, challenge, redirectUri};
+        add("code", code);
+    }
+
+    if (request.has_param("state"))
+        add("state", request.get_param_value("state"));
+
+    const auto separator = redirectUri.find('?') == std::string::npos ? "?" : "&";
+    response.set_redirect(query.empty() ? redirectUri : redirectUri + separator + query, 302);
 }
 
 const AccountRoutes::User* AccountRoutes::bearerUser(const httplib::Request& request) const

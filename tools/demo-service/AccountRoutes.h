@@ -13,9 +13,10 @@ namespace stowport::demo
 
 class DemoService;
 
-/** The account service and web API of the demo service: the OAuth token endpoint (refresh-token,
-    password and authorization-code grants), user lookups by name or id, and the profile ("me"),
-    each with switchable failures. */
+/** The account service and web API of the demo service: the sign-in page and the authorise step of
+    the browser sign-in, the OAuth token endpoint (refresh-token, password and authorization-code
+    grants, the last with PKCE), user lookups by name or id, and the profile ("me"), each with
+    switchable failures. */
 class AccountRoutes
 {
 public:
@@ -36,6 +37,15 @@ public:
         NotJson,      // 200 with an HTML page
         ServerError,  // 503 {"message":...}
         NoAccessToken // 200 {"token_type":"Bearer"} without "access_token"
+    };
+
+    /** How the authorise step answers: the demo user approves at once, refuses, or the service
+        redirects back without a code. */
+    enum class AuthorizeMode
+    {
+        Approve,
+        Deny,  // error=access_denied
+        NoCode // only the state
     };
 
     enum class UserFailure
@@ -60,6 +70,7 @@ public:
     std::string issueAuthorizationCode(const std::string& userId);
 
     void setTokenFailure(TokenFailure failure);
+    void setAuthorizeMode(AuthorizeMode mode);
     void setUserFailure(UserFailure failure);
 
     /** While held, token requests wait (unanswered) until releaseTokenReplies(). */
@@ -73,6 +84,16 @@ public:
     void registerRoutes(httplib::Server& server);
 
 private:
+    struct IssuedCode
+    {
+        std::string userId;
+        std::string codeChallenge; // S256; empty for codes issued without PKCE
+        std::string redirectUri;   // empty for codes issued by issueAuthorizationCode()
+    };
+
+    void handleLogin(const httplib::Request& request, httplib::Response& response);
+    void handleAuthorize(const httplib::Request& request, httplib::Response& response);
+    bool exchangeIsValid(const IssuedCode& issued, const httplib::Request& request) const;
     void handleToken(const httplib::Request& request, httplib::Response& response);
     void handleUser(const std::string& nameOrId, const httplib::Request& request,
                     httplib::Response& response);
@@ -88,8 +109,9 @@ private:
     std::vector<User> users;
     std::map<std::string, std::string> refreshTokens; // token -> user id
     std::map<std::string, std::string> accessTokens;
-    std::map<std::string, std::string> authorizationCodes;
+    std::map<std::string, IssuedCode> authorizationCodes;
     TokenFailure tokenFailure = TokenFailure::None;
+    AuthorizeMode authorizeMode = AuthorizeMode::Approve;
     UserFailure userFailure = UserFailure::None;
     bool holding = false;
     bool releasing = false;

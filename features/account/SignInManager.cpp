@@ -1,0 +1,453 @@
+#include "features/account/SignInManager.h"
+
+#include "app/Endpoints.h"
+#include "app/MessagePresenter.h"
+#include "app/SharedConstants.h"
+#include "features/account/BrowserLauncher.h"
+#include "features/account/CallbackRequest.h"
+#include "features/account/SignInResultPage.h"
+#include "tnapi/ApiClient.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+
+#include <thread>
+#include <vector>
+
+namespace pz::Features::Account
+{
+
+std::unordered_set<SignInManager*> SignInManager::currentManagers;
+
+namespace
+{
+using pz::TNAPI::ApiClient;
+
+constexpr int pollMs = 50;         // how often every wait looks at the stop flag
+constexpr int maxConnections = 16; // browsers open spare connections; more than this is abuse
+constexpr int stopWaitMs = 5000;   // every wait of the thread polls, so it stops well within this
+constexpr int sendTimeoutMs = 3000;
+
+const std::string notFoundReply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+
+juce::uint32 now()
+{
+    return juce::Time::getMillisecondCounter();
+}
+
+bool passed(juce::uint32 deadline)
+{
+    return static_cast<std::int32_t>(now() - deadline) >= 0;
+}
+
+juce::uint32 after(int ms)
+{
+    return now() + static_cast<juce::uint32>(juce::jmax(0, ms));
+}
+
+// StreamingSocket::write would raise SIGPIPE when the browser has gone away.
+void sendAll(juce::StreamingSocket& socket, std::string const& bytes)
+{
+    const auto deadline = after(sendTimeoutMs);
+    size_t sent = 0;
+    while (sent < bytes.size() && !passed(deadline) && !juce::Thread::currentThreadShouldExit())
+    {
+        const int ready = socket.waitUntilReady(false, pollMs);
+        if (ready < 0)
+            return;
+        if (ready == 0)
+            continue;
+
+        const auto n =
+            ::send(socket.getRawSocketHandle(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return;
+        sent += static_cast<size_t>(n);
+    }
+}
+
+/** One connection to the loopback listener while its request head arrives. */
+struct PendingConnection
+{
+    std::unique_ptr<juce::StreamingSocket> socket;
+    std::string received;
+    juce::uint32 deadline = 0;
+};
+
+enum class ReadState
+{
+    Waiting,
+    HeadComplete,
+    Dropped
+};
+
+ReadState readSome(PendingConnection& pending)
+{
+    const int ready = pending.socket->waitUntilReady(true, 0);
+    if (ready < 0)
+        return ReadState::Dropped;
+
+    if (ready > 0)
+    {
+        char buffer[2048];
+        const int n = pending.socket->read(buffer, sizeof(buffer), false);
+        if (n <= 0)
+            return ReadState::Dropped; // closed by the other end
+        pending.received.append(buffer, static_cast<size_t>(n));
+    }
+
+    const int head = CallbackRequest::headLength(pending.received);
+    if (head > CallbackRequest::maxHeadBytes ||
+        (head < 0 && pending.received.size() > CallbackRequest::maxHeadBytes))
+        return ReadState::Dropped;
+    if (head > 0)
+    {
+        pending.received.resize(static_cast<size_t>(head));
+        return ReadState::HeadComplete;
+    }
+
+    return passed(pending.deadline) ? ReadState::Dropped : ReadState::Waiting;
+}
+} // namespace
+
+/** The code exchange, on a worker of its own so that the sign-in thread can stop at any time. The
+    worker and the waiting thread share this; an abandoned exchange stores nothing. */
+class SignInManager::Exchange
+{
+public:
+    static std::shared_ptr<Exchange> begin(std::string const& code, std::string const& verifier)
+    {
+        auto exchange = std::make_shared<Exchange>();
+        try
+        {
+            std::thread(
+                [exchange, code, verifier]
+                {
+                    auto& api = ApiClient::instance();
+                    exchange->token = api.RequestAccessTokenWithAuthorizationCode(
+                        code, verifier, [exchange] { return exchange->abandoned.load(); });
+                    exchange->status = api.getStatusCode();
+                    exchange->done.signal();
+                })
+                .detach();
+        }
+        catch (std::system_error const&)
+        {
+            exchange->done.signal();
+        }
+        return exchange;
+    }
+
+    /** Waits for the result; false when the thread was asked to stop first. */
+    bool wait(juce::Thread& thread)
+    {
+        while (!done.wait(pollMs))
+        {
+            if (thread.threadShouldExit())
+            {
+                abandoned = true;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    juce::WaitableEvent done{true};
+    std::atomic<bool> abandoned{false};
+    std::string token;
+    int status = 0;
+};
+
+SignInManager::SignInManager(int request) : juce::Thread({}), loginRequest(request), port(callbackPort)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    listenerSocket = std::make_unique<juce::StreamingSocket>();
+    currentManagers.insert(this);
+}
+
+SignInManager::~SignInManager()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    Cancel();
+    // Every wait of the thread polls its stop flag, so this returns within a poll interval.
+    waitForThreadToExit(-1);
+    currentManagers.erase(this);
+}
+
+void SignInManager::start(juce::Component* parent)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    for (auto* manager : currentManagers)
+        manager->Cancel();
+    for (auto* manager : currentManagers)
+        manager->waitForThreadToExit(stopWaitMs);
+
+    auto& api = ApiClient::instance();
+    const int flow = api.loginFlow.load();
+    if (flow == 0)
+    {
+        runPasswordSignIn(parent);
+        return;
+    }
+    if (flow != 1)
+        return;
+
+    if (isThreadRunning())
+    {
+        // The previous attempt has not let go of its thread; this one cannot begin.
+        api.SetAuthCompletionStatus(-1, loginRequest);
+        return;
+    }
+
+    const auto endpoints = pz::App::Endpoints::current();
+    attempt = {};
+    attempt.id = ++attemptCounter;
+    attempt.loginRequest = loginRequest;
+    attempt.apiClientId = api.getClientId();
+    attempt.pageClientId = clientId.empty() ? attempt.apiClientId : clientId;
+    attempt.accountService =
+        api.useTestAccounts.load() ? endpoints.accountServiceTest : endpoints.accountService;
+    attempt.authorization = AuthorizationRequest::create();
+    attempt.parent = parent;
+    attempt.port = port;
+    attempt.timeBudgetMs = timeBudgetMs;
+    attempt.connectionTimeoutMs = connectionTimeoutMs;
+
+    {
+        const std::lock_guard<std::mutex> guard(outcomeLock);
+        openAttempt = attempt.id;
+        openRequest = attempt.loginRequest;
+    }
+
+    if (!startThread())
+        finishAttempt(1);
+}
+
+void SignInManager::Cancel()
+{
+    int request = 0;
+    bool wasOpen = false;
+    {
+        const std::lock_guard<std::mutex> guard(outcomeLock);
+        if (openAttempt != 0)
+        {
+            wasOpen = true;
+            request = openRequest;
+            openAttempt = 0;
+        }
+    }
+
+    if (wasOpen)
+        ApiClient::instance().SetAuthCompletionStatus(-1, request);
+
+    closeSockets();
+}
+
+void SignInManager::closeSockets()
+{
+    signalThreadShouldExit();
+}
+
+bool SignInManager::closeAttempt(std::uint64_t id)
+{
+    const std::lock_guard<std::mutex> guard(outcomeLock);
+    if (id == 0 || openAttempt != id)
+        return false;
+    openAttempt = 0;
+    return true;
+}
+
+void SignInManager::finishAttempt(int status)
+{
+    if (closeAttempt(attempt.id))
+        ApiClient::instance().SetAuthCompletionStatus(status, attempt.loginRequest);
+}
+
+int SignInManager::failureStatus() const
+{
+    // 0 means "signed in"; a failure that never got an HTTP status must not look like that.
+    const int status = ApiClient::instance().getStatusCode();
+    return status == 0 ? 1 : status;
+}
+
+void SignInManager::showNotice(pz::App::MessagePresenter::Icon icon, juce::String const& title,
+                               juce::String const& text, bool waitUntilClosed)
+{
+    auto closed = std::make_shared<juce::WaitableEvent>(true);
+    auto parent = attempt.parent;
+    juce::MessageManager::callAsync(
+        [icon, title, text, closed, parent]
+        {
+            pz::App::MessagePresenter::get().showNotice({icon, title, text, parent.getComponent()},
+                                                        [closed] { closed->signal(); });
+        });
+
+    if (waitUntilClosed)
+        while (!closed->wait(pollMs) && !threadShouldExit())
+        {
+        }
+}
+
+void SignInManager::run()
+{
+    succeeded = false;
+
+    listenForBrowser();
+
+    // Whatever ended the attempt, the sockets go with it.
+    connection.reset();
+    listenerSocket = std::make_unique<juce::StreamingSocket>();
+    closeAttempt(attempt.id);
+}
+
+void SignInManager::listenForBrowser()
+{
+    listenerSocket = std::make_unique<juce::StreamingSocket>();
+    if (!listenerSocket->createListener(attempt.port, localHost))
+    {
+        listenerSocket->close();
+        finishAttempt(1);
+        showNotice(pz::App::MessagePresenter::Icon::Warning, TRANS("Cannot Sign In"),
+                   TRANS("The sign-in could not wait for your browser, because another program is using port "
+                         "PORT on this computer. Please close that program and try again.")
+                       .replace("PORT", juce::String(attempt.port)),
+                   false);
+        return;
+    }
+
+    // A connection that is gone again before it is accepted must not leave accept() waiting.
+    ::fcntl(listenerSocket->getRawSocketHandle(), F_SETFL,
+            ::fcntl(listenerSocket->getRawSocketHandle(), F_GETFL, 0) | O_NONBLOCK);
+
+    const auto address = attempt.authorization.loginUrl(attempt.accountService, attempt.apiClientId);
+    if (!BrowserLauncher::get().openInBrowser(address))
+    {
+        listenerSocket->close();
+        closeAttempt(attempt.id);
+        if (!threadShouldExit())
+            showNotice(
+                pz::App::MessagePresenter::Icon::Info, "Error Launching Browser",
+                "You must have a web browser installed on your computer and be connected to the internet "
+                "in order to access the help document.",
+                true);
+        return;
+    }
+
+    const auto budgetEnd = after(attempt.timeBudgetMs);
+    std::vector<PendingConnection> pending;
+
+    while (!threadShouldExit())
+    {
+        if (passed(budgetEnd))
+        {
+            Cancel();
+            return;
+        }
+
+        const int ready = listenerSocket->waitUntilReady(true, pending.empty() ? pollMs : 5);
+        if (ready < 0)
+        {
+            finishAttempt(1);
+            return;
+        }
+
+        if (ready > 0)
+        {
+            if (auto* accepted = listenerSocket->waitForNextConnection())
+            {
+                if (pending.size() >= static_cast<size_t>(maxConnections))
+                    pending.erase(pending.begin());
+                pending.push_back({std::unique_ptr<juce::StreamingSocket>(accepted),
+                                   {},
+                                   after(attempt.connectionTimeoutMs)});
+            }
+        }
+
+        for (auto it = pending.begin(); it != pending.end() && !threadShouldExit();)
+        {
+            const auto state = readSome(*it);
+            if (state == ReadState::Waiting)
+            {
+                ++it;
+                continue;
+            }
+
+            if (state == ReadState::HeadComplete)
+            {
+                connection = std::move(it->socket);
+                const auto reply = handleResponse(juce::String(it->received));
+                sendAll(*connection, reply.bytes);
+                connection->close();
+                connection.reset();
+                if (reply.attemptOver)
+                    return;
+            }
+
+            it = pending.erase(it);
+        }
+    }
+}
+
+SignInManager::Reply SignInManager::handleResponse(juce::String const& text)
+{
+    const auto request = CallbackRequest::parse(text.toStdString());
+    if (request.method != "GET" || request.path != "/callback")
+        return {notFoundReply, false};
+
+    const auto failurePage = SignInResultPage::reply(attempt.pageClientId, false);
+
+    // Only the browser that was sent to the authorise step knows the state.
+    if (!request.hasParam("state") || request.param("state") != attempt.authorization.state)
+        return {failurePage, false};
+
+    const auto code = request.param("code");
+    if (code.empty())
+    {
+        // An error answer from the service ends the attempt; anything else is no answer at all.
+        if (!request.hasParam("error"))
+            return {failurePage, false};
+
+        succeeded = false;
+        finishAttempt(failureStatus());
+        return {failurePage, true};
+    }
+
+    auto exchange = Exchange::begin(code, attempt.authorization.codeVerifier);
+    if (!exchange->wait(*this))
+        return {failurePage, true}; // cancelled meanwhile; the canceller reported it
+
+    succeeded = !exchange->token.empty();
+    finishAttempt(succeeded ? 0 : (exchange->status == 0 ? 1 : exchange->status));
+    return {SignInResultPage::reply(attempt.pageClientId, succeeded), true};
+}
+
+void SignInManager::runPasswordSignIn(juce::Component* parent)
+{
+    static bool sbIsOpen = false;
+    if (sbIsOpen)
+        return;
+    sbIsOpen = true;
+
+    if (showPasswordDialog(parent) == 1)
+    {
+        auto& api = ApiClient::instance();
+        succeeded = api.GetAuthCredentials();
+        api.SetAuthCompletionStatus(succeeded ? 0 : api.getStatusCode(), loginRequest);
+    }
+
+    sbIsOpen = false;
+}
+
+int SignInManager::showPasswordDialog(juce::Component* parent)
+{
+    // The user-name and password form comes with a later change; until then the user is told.
+    pz::App::MessagePresenter::get().showNotice(
+        {pz::App::MessagePresenter::Icon::Info, TRANS("Sign-In Required"),
+         TRANS("Signing in with a user name and password is not available "
+               "in this version."),
+         parent});
+    return 0;
+}
+
+} // namespace pz::Features::Account

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/JuceIncludes.h"
+
+#include <string>
+
+namespace pz::Features::Account
+{
+
+/** The small HTML page the browser shows after the loopback sign-in: the product's wordmark, a
+    heading and a message, green for success and red for failure. */
+class SignInResultPage
+{
+public:
+    /** The HTTP head sent before the page; no length, the connection closes after the page. */
+    static constexpr const char* httpHead =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n";
+
+    /** The whole reply (head and document) for the product of `clientId`. */
+    static std::string reply(std::string const& clientId, bool succeeded);
+
+    /** The HTML document alone. */
+    static std::string document(std::string const& clientId, bool succeeded);
+
+    /** The product name shown for a client identifier ("Brevant" for unknown ones). */
+    static std::string productName(std::string const& clientId);
+};
+
+} // namespace pz::Features::Account
