@@ -1,6 +1,7 @@
 #include "app/AppSettings.h"
 
 #include "platform/Platform.h"
+#include "tnapi/SecretStore.h"
 
 #include <sys/stat.h>
 
@@ -170,8 +171,9 @@ void AppSettings::SetApiRefreshToken(const std::string& token)
     if (properties == nullptr)
         return;
 
+    // The token goes to the desktop's secret store where there is one, never in the clear.
     if (auto* user = properties->getUserSettings())
-        user->setValue("ApiRefreshToken", juce::String(token));
+        pz::TNAPI::SecretStore(*user).storeRefreshToken(token);
 }
 
 } // namespace pz::Settings

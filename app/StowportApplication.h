@@ -5,9 +5,11 @@
 #include "features/account/SignInManager.h"
 #include "features/update/ClientBuildCache.h"
 #include "features/update/UpdateManager.h"
+#include "mainwindow/MainView.h"
 #include "tnapi/ApiClient.h"
 #include "tnapi/ITNAPIProgressListener.h"
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -30,6 +32,18 @@ class StowportApplication : public juce::JUCEApplication,
                             public pz::TNAPI::ITNAPIProgressListener,
                             public juce::MultiTimer
 {
+    /** State that the checking threads share with the object. The threads hold it by shared
+        pointer, so it outlives the object; `alive` tells them whether the object still takes
+        results, and every result they post checks it first. */
+    struct Shared
+    {
+        std::atomic<bool> alive{true};
+        std::atomic<bool> internetReachable{true};
+        std::atomic<bool> loggedIn{false};
+    };
+
+    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+
 public:
     using ClientId = pz::Features::UpdateManager::ClientId;
     using BuildInfo = pz::Features::UpdateManager::BuildInfo;
@@ -89,13 +103,44 @@ public:
     bool hasCommandLineArg(std::string key) const;
     std::string getCommandLineArg(std::string key) const;
 
-    // Update checks, downloads and expiry (driven by the later parts of the program).
-    void doUpdateCheck(ClientId id, bool showErrors);
-    void handleBuildExpired();
+    // Update checks and the sign-in callbacks' follow-ups.
+    void doUpdateCheck(ClientId id, bool showSpinner);
+    /** Probes the web root; any thread. True when the caller may go on (see the timers' comment). */
+    bool doInternetCheck();
+    /** True when the web API client holds a sign-in; any thread (its view update is posted). */
+    bool doLoginCheck();
+    /** Empties the build cache, marks every product's check pending and checks the program itself. */
+    void resetUpdateChecks();
+    void onUpdateChecksComplete(ClientId selected);
+
+    // Downloads, installer launch and install watch.
+    void downloadInstaller(BuildInfo const& build, juce::File const& target);
+    /** Starts the download, or puts it at the end of the queue while another one runs. */
+    void queueDownload(BuildInfo const& build, juce::File const& target);
     void cancelDownload();
+    juce::File getInstallerDownloadFolder() const;
+    juce::File getDerivedInstallerFile() const;
+    bool runInstaller(juce::File const& installer, ClientId client);
+    void runInstallerAfterDownloadCompletion(juce::Uuid id, juce::File installer);
+    bool startClientInstall(juce::File const& installer, ClientId client, ClientBuildCache::InstallationState state);
+    ClientBuildCache::InstallationState getInstallationState(ClientId id) const;
+
+    // Self-update and build expiry.
+    void handleStowportUpdateCheck(BuildInfo const& build, bool updateAvailable, bool showErrors);
+    void handleBuildExpired();
 
     /** What stops the message loop; tests replace it so that their own loop keeps running. */
     std::function<void()> quitHandler = [] { juce::JUCEApplicationBase::quit(); };
+
+    /** The main window's content, as the application sees it (or the stand-in a test installed). */
+    MainView* getMainView();
+
+    /** A test's stand-in for the main window's content; not owned. */
+    MainView* viewOverride = nullptr;
+
+    /** The install-watch timer of a product. Product 1's own id would be the refresh timer (2), so
+        it gets one past the last product's. */
+    static int installWatchTimerId(ClientId id);
 
     juce::ChildProcess installerProcess;
     std::unique_ptr<MainWindow> mainWindow;
@@ -111,8 +156,8 @@ public:
     std::map<ClientId, bool> clientChecksStarted{{ClientId::Pennic, false}};
     ClientBuildCache buildCache;
     juce::ListenerList<AppListener> appListeners;
-    bool internetReachable = true;
-    bool loggedIn = false;
+    std::atomic<bool>& internetReachable = shared->internetReachable;
+    std::atomic<bool>& loggedIn = shared->loggedIn;
     BuildInfo currentDownload;
     bool buildExpired = false;
     bool selfUpdatePromptShown = false;
@@ -124,6 +169,36 @@ public:
     std::vector<ClientId> clientOrder;
 
 private:
+    /** Runs `work` on the message thread if the object still takes results then. Any thread. */
+    static void post(std::shared_ptr<Shared> state, StowportApplication* app,
+                     std::function<void(StowportApplication&)> work);
+    void post(std::function<void(StowportApplication&)> work);
+    /** Runs `work` at once when called on the message thread, else posts it. */
+    void onMessageThread(std::function<void(StowportApplication&)> work);
+
+    // The bodies of the checks that run on workers: they touch the object only through post().
+    static bool checkInternet(std::shared_ptr<Shared> state, StowportApplication* app);
+    static bool checkLogin(std::shared_ptr<Shared> state, StowportApplication* app);
+    static void runCheckingBody(std::shared_ptr<Shared> state, StowportApplication* app, ClientId id,
+                                bool showSpinner, bool useTestEndpoints);
+
+    /** On a worker: the internet probe and, when asked, the login check; then `next` (or, when a
+        check fails, `otherwise`) on the message thread. */
+    void whenOnline(bool needSignIn, std::function<void(StowportApplication&)> next,
+                    std::function<void(StowportApplication&)> otherwise = {});
+
+    void backOnline();
+    void startDownload(BuildInfo const& build, juce::File const& target);
+    void reportDownload(DownloadStatus status, float progress, bool cancelled);
+    bool downloadSucceeded(pz::TNAPI::WebApiResult result) const;
+    void startNextQueuedDownload();
+    void watchInstall(ClientId product, int timerId);
+    void storeRefreshToken(std::string const& token);
+    void showNotice(juce::String const& title, juce::String const& text);
+    juce::File currentDownloadFile;
+    bool downloadStarting = false;     // the checks before a download run on a worker
+    int downloadGeneration = 0;        // a cancel drops a start whose checks are still running
+    bool internetProbeRunning = false; // timer 0's probe runs on a worker
     bool initialised = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(StowportApplication)

@@ -12,7 +12,10 @@ build=${STOWPORT_BUILD_DIR:-$root/build}
 
 cd "$build"
 exec dbus-run-session -- bash -c '
-    # An unlocked login keyring on this private bus; its output only names the socket.
-    echo -n "stowport-test" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+    # A fresh, unlocked keyring on this private bus, kept in a folder of its own so that no
+    # keyring of an earlier run (with another password) is ever reused.
+    keyrings=$(mktemp -d /tmp/stowport-keyring.XXXXXX)
+    trap "rm -rf \"$keyrings\"" EXIT
+    echo -n "stowport-test" | XDG_DATA_HOME="$keyrings" gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
     ctest --output-on-failure --parallel "$(nproc)" "$@"
 ' stowport-tests "$@"

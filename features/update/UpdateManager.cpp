@@ -372,6 +372,7 @@ void UpdateManager::runRequestWorker(std::weak_ptr<UpdateManager> service, std::
     for (const auto& entry : entries)
     {
         auto item = entry;
+        item.clientId = check->clientId;
         {
             const auto self = service.lock();
             if (self == nullptr)

@@ -92,6 +92,7 @@ public:
     /** One catalogue entry before it is parsed (UTF-8 texts). */
     struct DownloadableItemData
     {
+        ClientId clientId = ClientId::None; // the product whose check found the entry
         UpdateType updateType = UpdateType::None;
         std::string channelKey;
         std::string itemKey;

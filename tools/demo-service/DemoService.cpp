@@ -4,6 +4,7 @@
 #include "AssetRoutes.h"
 #include "VersionsRoutes.h"
 
+#include <chrono>
 #include <cstdlib>
 
 namespace stowport::demo
@@ -95,6 +96,11 @@ bool DemoService::bindAndServe()
 
     listening = true;
     serverThread = std::thread([this] { server->listen_after_bind(); });
+
+    // A stop() before the accept loop runs would be lost and leave the thread waiting forever.
+    for (int i = 0; i < 2000 && !server->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
     return true;
 }
 

@@ -3,6 +3,8 @@
 # installer does, so that the program sees the installation finish. Arguments are accepted and
 # ignored, as the real installer's /SILENT /AUTORUN would be.
 set -eu
+# A real installer takes a while; so does this one.
+sleep 1
 key='helpDocs'
 version='2026.11.0.0'
 dir="${XDG_DATA_HOME:-$HOME/.local/share}/Brevant/Versions"

@@ -1,0 +1,181 @@
+// Downloads through the application: the queue, cancelling, and every way a download can fail.
+
+#include "OrchestrationFixture.h"
+
+#include "tnapi/ApiClient.h"
+
+using stowport::demo::AssetRoutes;
+using stowport::test::OrchestrationTest;
+using stowport::test::pumpFor;
+using stowport::test::pumpUntil;
+
+namespace
+{
+class DownloadTest : public OrchestrationTest
+{
+protected:
+    void SetUp() override
+    {
+        OrchestrationTest::SetUp();
+        signIn();
+        start();
+        ASSERT_TRUE(waitForTabs());
+    }
+
+    bool waitForEnd(const BuildInfo& build, int timeoutMs = 15000)
+    {
+        return pumpUntil([&] { return view.endsOf(build.uuid) > 0; }, timeoutMs);
+    }
+
+    using RecordingViewReport = stowport::test::RecordingView::DownloadReport;
+
+    const RecordingViewReport* lastEnd(const BuildInfo& build) const
+    {
+        for (auto it = view.downloads.rbegin(); it != view.downloads.rend(); ++it)
+            if (it->uuid == build.uuid && it->status == DownloadStatus::Ended)
+                return &*it;
+        return nullptr;
+    }
+};
+
+TEST_F(DownloadTest, ASuccessfulDownloadIsReportedFromStartToEndAndMadeRunnable)
+{
+    AssetRoutes::Behaviour paced;
+    paced.bytesPerSecond = 2 * 1024 * 1024;
+    service.assets().setDefaultBehaviour(paced);
+    const auto build = generatedBuild("Pennic Setup.bin", 1024 * 1024);
+    const auto target = targetFor(build);
+    EXPECT_EQ(target.getFileName(), "Pennic Setup.bin");
+
+    (*app)->queueDownload(build, target);
+    ASSERT_TRUE(waitForEnd(build));
+
+    ASSERT_FALSE(view.downloads.empty());
+    EXPECT_EQ(view.downloads.front().status, DownloadStatus::Started);
+    std::vector<float> progress;
+    for (const auto& report : view.downloads)
+        if (report.status == DownloadStatus::InProgress)
+            progress.push_back(report.progress);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+
+    EXPECT_FALSE(lastEnd(build)->cancelled);
+    EXPECT_EQ(target.getSize(), 1024 * 1024);
+    EXPECT_EQ(stowport::test::fileMode(target) & 0100, 0100);
+    EXPECT_FALSE(target.getSiblingFile(target.getFileName() + ".part").exists());
+}
+
+TEST_F(DownloadTest, QueuedDownloadsStartInOrderAndACancelStartsTheNext)
+{
+    AssetRoutes::Behaviour slow;
+    slow.bytesPerSecond = 256 * 1024;
+    service.assets().setDefaultBehaviour(slow);
+
+    const auto first = generatedBuild("first.bin", 4 * 1024 * 1024);
+    const auto second = generatedBuild("second.bin", 64 * 1024);
+    const auto third = generatedBuild("third.bin", 64 * 1024);
+
+    (*app)->queueDownload(first, targetFor(first));
+    (*app)->queueDownload(second, targetFor(second));
+    (*app)->queueDownload(third, targetFor(third));
+    EXPECT_EQ((*app)->downloadQueue.size(), 2u);
+
+    ASSERT_TRUE(pumpUntil([&] { return !view.startOrder().empty(); }));
+    pumpFor(300);
+    (*app)->cancelDownload();
+
+    ASSERT_TRUE(waitForEnd(third, 20000));
+    EXPECT_EQ(view.startOrder(), (std::vector<juce::Uuid>{first.uuid, second.uuid, third.uuid}));
+    EXPECT_TRUE(lastEnd(first)->cancelled);
+    EXPECT_FALSE(lastEnd(second)->cancelled);
+    EXPECT_FALSE(lastEnd(third)->cancelled);
+    EXPECT_FALSE(targetFor(first).exists());
+    EXPECT_FALSE(targetFor(first).getSiblingFile("first.bin.part").exists());
+    EXPECT_TRUE((*app)->downloadQueue.empty());
+}
+
+TEST_F(DownloadTest, AFailedDownloadEndsLikeACancelledOneAndLeavesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        AssetRoutes::Behaviour behaviour;
+        bool cancelAt30Percent;
+    };
+
+    AssetRoutes::Behaviour notFound;
+    notFound.failure = AssetRoutes::Failure::NotFound;
+    AssetRoutes::Behaviour earlyClose;
+    earlyClose.failure = AssetRoutes::Failure::CloseEarly;
+    earlyClose.closeAtFraction = 0.4;
+    AssetRoutes::Behaviour wrongLength;
+    wrongLength.failure = AssetRoutes::Failure::Truncate;
+    wrongLength.truncateBytes = 100;
+    AssetRoutes::Behaviour paced;
+    paced.bytesPerSecond = 512 * 1024;
+
+    int index = 0;
+    for (const auto& c : {Case{"404", notFound, false}, Case{"early close", earlyClose, false},
+                          Case{"wrong length", wrongLength, false}, Case{"cancel at 30%", paced, true}})
+    {
+        const auto build = generatedBuild("failing-" + std::to_string(index++) + ".bin", 512 * 1024);
+        service.assets().setDefaultBehaviour(c.behaviour);
+
+        bool cancelled = false;
+        view.onDownload = [&](const BuildInfo& reported, DownloadStatus status, float progress, bool) {
+            if (c.cancelAt30Percent && !cancelled && reported.uuid == build.uuid
+                && status == DownloadStatus::InProgress && progress >= 0.3f)
+            {
+                cancelled = true;
+                (*app)->cancelDownload();
+            }
+        };
+
+        const auto target = targetFor(build);
+        (*app)->queueDownload(build, target);
+        ASSERT_TRUE(waitForEnd(build)) << c.name;
+        pumpUntil([&] { return !pz::TNAPI::ApiClient::instance().IsXferActive(true, juce::Uuid::null()); });
+
+        EXPECT_TRUE(lastEnd(build)->cancelled) << c.name; // the row offers the download again
+        EXPECT_FALSE(target.exists()) << c.name;
+        EXPECT_FALSE(target.getSiblingFile(target.getFileName() + ".part").exists()) << c.name;
+        view.onDownload = nullptr;
+    }
+}
+
+TEST_F(DownloadTest, NothingEndsBeforeTheLastByte)
+{
+    AssetRoutes::Behaviour pause;
+    pause.pauseAtFraction = 0.995;
+    service.assets().setDefaultBehaviour(pause);
+    const auto build = generatedBuild("held.bin", 1024 * 1024);
+    const auto target = targetFor(build);
+
+    (*app)->queueDownload(build, target);
+    ASSERT_TRUE(pumpUntil([this] { return service.assets().isPaused(); }));
+    pumpFor(500);
+
+    // Held at 99.5 %: the transfer is still open and nothing may be run yet.
+    EXPECT_EQ(view.endsOf(build.uuid), 0);
+    EXPECT_TRUE(pz::TNAPI::ApiClient::instance().IsXferActive(true, juce::Uuid::null()));
+    EXPECT_NE((*app)->xferScope, nullptr);
+    EXPECT_FALSE(target.exists());
+
+    service.assets().resume();
+    ASSERT_TRUE(waitForEnd(build));
+    EXPECT_FALSE(lastEnd(build)->cancelled);
+    EXPECT_EQ(target.getSize(), 1024 * 1024);
+}
+
+TEST_F(DownloadTest, ATargetOutsideTheDownloadFolderIsNeverFetched)
+{
+    const auto build = generatedBuild("elsewhere.bin", 1000);
+    const auto outside = stowport::test::testHome().getChildFile("elsewhere.bin");
+
+    (*app)->queueDownload(build, outside);
+    pumpFor(500);
+    EXPECT_TRUE(view.startOrder().empty());
+    EXPECT_FALSE(outside.exists());
+    EXPECT_EQ(service.assets().requestCount("elsewhere.bin"), 0);
+}
+} // namespace

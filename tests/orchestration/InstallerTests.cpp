@@ -1,0 +1,117 @@
+// Launching installers and watching for their result.
+
+#include "OrchestrationFixture.h"
+
+#include "platform/Platform.h"
+
+using stowport::test::OrchestrationTest;
+using stowport::test::pumpUntil;
+
+namespace
+{
+/** A stand-in installer that records its arguments, one per line, and stays up for a moment. */
+juce::File writeRecordingInstaller(const juce::File& folder, const juce::String& name, const juce::File& record)
+{
+    folder.createDirectory();
+    const auto script = folder.getChildFile(name);
+    script.replaceWithText("#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > '"
+                           + record.getFullPathName() + ".part'\nmv '" + record.getFullPathName() + ".part' '"
+                           + record.getFullPathName() + "'\nsleep 1\n",
+                           false, false, "\n");
+    script.setExecutePermission(true);
+    return script;
+}
+
+juce::StringArray recordedArguments(const juce::File& record)
+{
+    if (!pumpUntil([&] { return record.existsAsFile(); }, 5000))
+        return {};
+    return juce::StringArray::fromLines(record.loadFileAsString().trimEnd());
+}
+
+class InstallerTest : public OrchestrationTest
+{
+protected:
+    void SetUp() override
+    {
+        OrchestrationTest::SetUp();
+        start();
+        folder = (*app)->getInstallerDownloadFolder();
+    }
+
+    juce::File folder;
+};
+
+TEST_F(InstallerTest, TheDownloadFolderFollowsTheDesktop)
+{
+    EXPECT_EQ(folder, stowport::test::testHome().getChildFile("Downloads/Brevant"));
+}
+
+TEST_F(InstallerTest, AnInstallerWithBlanksInItsPathGetsItsSwitchesAsSeparateArguments)
+{
+    const auto record = stowport::test::testHome().getChildFile("argv.txt");
+    const auto installer = writeRecordingInstaller(folder, "Pennic Setup 1.9.sh", record);
+
+    // Not installed yet: the installer alone.
+    ASSERT_TRUE((*app)->runInstaller(installer, ClientId::Pennic));
+    EXPECT_EQ(recordedArguments(record), juce::StringArray{installer.getFullPathName()});
+
+    // Installed already: the switches follow, each its own argument.
+    record.deleteFile();
+    (*app)->buildCache.installationStates[ClientId::Pennic] = ClientBuildCache::OlderInstalled;
+    ASSERT_TRUE((*app)->runInstaller(installer, ClientId::Pennic));
+    EXPECT_EQ(recordedArguments(record), (juce::StringArray{installer.getFullPathName(), "/SILENT", "/AUTORUN"}));
+}
+
+TEST_F(InstallerTest, TheProgramsOwnInstallerGetsItsSwitchesAndEndsTheProgram)
+{
+    const auto record = stowport::test::testHome().getChildFile("argv.txt");
+    const auto installer = writeRecordingInstaller(folder, "StowportSetup.sh", record);
+    (*app)->ownInstallerFile = installer;
+
+    ASSERT_TRUE((*app)->runInstaller(installer, ClientId::None));
+    EXPECT_EQ(recordedArguments(record), (juce::StringArray{installer.getFullPathName(), "/SILENT", "/AUTORUN"}));
+    EXPECT_EQ(app->quitRequests, 0);
+    EXPECT_TRUE(pumpUntil([this] { return app->quitRequests == 1; }, 3000));
+}
+
+TEST_F(InstallerTest, OnlyRunnableFilesInsideTheDownloadFolderAreStarted)
+{
+    const auto record = stowport::test::testHome().getChildFile("argv.txt");
+    const auto outside = writeRecordingInstaller(stowport::test::testHome(), "setup.sh", record);
+    EXPECT_FALSE((*app)->runInstaller(outside, ClientId::Pennic));
+    EXPECT_FALSE((*app)->runInstaller(folder.getChildFile("missing.sh"), ClientId::Pennic));
+
+    // A file that is not executable (no verified download made it so) cannot be started.
+    const auto plain = folder.getChildFile("plain.sh");
+    plain.replaceWithText("#!/bin/sh\n", false, false, "\n");
+    EXPECT_FALSE((*app)->startClientInstall(plain, ClientId::Pennic, ClientBuildCache::NotInstalled));
+    EXPECT_FALSE((*app)->isTimerRunning(StowportApplication::installWatchTimerId(ClientId::Pennic)));
+    EXPECT_TRUE((*app)->pendingInstalls.empty());
+    EXPECT_FALSE(record.exists());
+}
+
+TEST_F(InstallerTest, AStartedInstallIsWatchedExceptForTheNoneProduct)
+{
+    const auto record = stowport::test::testHome().getChildFile("argv.txt");
+    const auto installer = writeRecordingInstaller(folder, "setup.sh", record);
+
+    ASSERT_TRUE((*app)->startClientInstall(installer, ClientId::None, ClientBuildCache::NotInstalled));
+    for (int id = 1; id <= StowportApplication::installWatchTimerId(ClientId::Corvel); ++id)
+    {
+        if (id == 2)
+            continue; // the refresh timer
+        EXPECT_FALSE((*app)->isTimerRunning(id)) << id;
+    }
+
+    ASSERT_TRUE((*app)->startClientInstall(installer, ClientId::Pennic, ClientBuildCache::OlderInstalled));
+    EXPECT_TRUE((*app)->isTimerRunning(3));
+    EXPECT_EQ((*app)->pendingInstalls.at(ClientId::Pennic), ClientBuildCache::OlderInstalled);
+
+    // Product 1's own timer id would be the refresh timer; its watch gets one of its own.
+    ASSERT_TRUE((*app)->startClientInstall(installer, ClientId::Corvel, ClientBuildCache::NotInstalled));
+    EXPECT_TRUE((*app)->isTimerRunning(StowportApplication::installWatchTimerId(ClientId::Corvel)));
+    EXPECT_NE(StowportApplication::installWatchTimerId(ClientId::Corvel), 2);
+    EXPECT_EQ((*app)->getTimerInterval(2), 5000);
+}
+} // namespace
