@@ -95,10 +95,16 @@ TEST(Application, NormalQuitStoresTheProductTheOptionsAndTheWindow)
     EXPECT_TRUE(values["LastCloseTime"].isNotEmpty());
     EXPECT_TRUE(values["WindowState"].isNotEmpty());
 
-    // The next start puts the window back where it was.
+    // The next start puts the window back where it was: the same size, and the same place give or
+    // take the frame the window manager draws around it.
     AppUnderTest again;
     again.initialise();
-    EXPECT_EQ(again->mainWindow->getWindowStateAsString(), values["WindowState"]);
+    const auto stored = juce::StringArray::fromTokens(values["WindowState"], false);
+    const auto& window = *again->mainWindow;
+    EXPECT_EQ(window.getWidth(), stored[2].getIntValue());
+    EXPECT_EQ(window.getHeight(), stored[3].getIntValue());
+    EXPECT_LE(std::abs(window.getX() - stored[0].getIntValue()), 30);
+    EXPECT_LE(std::abs(window.getY() - stored[1].getIntValue()), 30);
 }
 
 TEST(Application, AnUnusableWindowStateLeavesTheWindowWhereItWas)

@@ -1,4 +1,5 @@
 #include "app/AppSettings.h"
+#include "tnapi/SecretStore.h"
 
 #include "harness/TestHarness.h"
 
@@ -127,7 +128,8 @@ TEST(Settings, TypedAccessorsUseTheirDefaultsWhenKeysAreMissing)
 
     EXPECT_EQ(store->GetUseTestEndpoints(), 1);
     EXPECT_EQ(store->GetUserId(), "u-42");
-    EXPECT_EQ(store->getUserSettings()->getValue("ApiRefreshToken"), "token");
+    // Kept in the desktop's secret store where there is one, else in the owner-only file.
+    EXPECT_EQ(pz::TNAPI::SecretStore(*store->getUserSettings()).loadRefreshToken(), "token");
 }
 
 TEST(Settings, OnlyOneStoreIsLiveAtATime)
