@@ -193,11 +193,17 @@ TEST(DemoServiceProgram, ListsItsOptionsAndRejectsUnknownOnes)
     const auto text = help.readAllProcessOutput();
     EXPECT_TRUE(text.contains("--data DIR"));
     EXPECT_TRUE(text.contains("--asset-failure"));
+    EXPECT_TRUE(text.contains("--versions-reply"));
 
     juce::ChildProcess bad;
     ASSERT_TRUE(bad.start(juce::StringArray{STOWPORT_DEMO_EXECUTABLE, "--frobnicate"}));
     bad.waitForProcessToFinish(5000);
     EXPECT_EQ(bad.getExitCode(), 2u);
+
+    juce::ChildProcess badReply;
+    ASSERT_TRUE(badReply.start(juce::StringArray{STOWPORT_DEMO_EXECUTABLE, "--versions-reply", "sometimes"}));
+    badReply.waitForProcessToFinish(5000);
+    EXPECT_EQ(badReply.getExitCode(), 2u);
 
     juce::ChildProcess missingData;
     ASSERT_TRUE(missingData.start(juce::StringArray{STOWPORT_DEMO_EXECUTABLE, "--data", "/nonexistent/folder"}));

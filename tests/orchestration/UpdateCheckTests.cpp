@@ -155,7 +155,8 @@ TEST_F(OrchestrationTest, ASignInWhileOfflineStoresNothing)
 {
     start();
     ASSERT_TRUE(pumpUntil([this] { return !view.loginStatus.empty(); })); // the start-up probe found it online
-    service.setRootMode(stowport::demo::DemoService::RootMode::Refuse);
+    // The web root stops answering 200 (a refused port could be taken by another test's service).
+    service.setRootMode(stowport::demo::DemoService::RootMode::Unavailable);
 
     (*app)->OnUserLogin("someone", "secret", "u-1");
     ASSERT_TRUE(pumpUntil([this] { return !presenter.shown.empty(); }, 10000));

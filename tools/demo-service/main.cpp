@@ -3,6 +3,7 @@
 
 #include "AssetRoutes.h"
 #include "DemoService.h"
+#include "VersionsRoutes.h"
 
 #include <csignal>
 #include <fstream>
@@ -32,6 +33,8 @@ void printHelp()
                  "  --no-length          send assets chunked, without Content-Length\n"
                  "  --rate BYTES         pace asset bodies at BYTES per second\n"
                  "  --pause-at X         hold asset bodies at fraction X until the service is stopped\n"
+                 "  --versions-reply R   catalogue (default), empty, not-json, error-code, errors-array,\n"
+                 "                       errors-object, errors-null, slow or redirect\n"
                  "  --port-file FILE     write the chosen port to FILE once listening\n"
                  "  --help               show this text\n";
 }
@@ -48,6 +51,23 @@ bool parseFailure(const std::string& text, stowport::demo::AssetRoutes::Failure&
     else return false;
     return true;
 }
+bool parseVersionsReply(const std::string& text, stowport::demo::VersionsRoutes::Reply& reply)
+{
+    using R = stowport::demo::VersionsRoutes::Reply;
+    static const std::pair<const char*, R> names[] = {
+        {"catalogue", R::Catalogue},        {"empty", R::Empty},               {"not-json", R::NotJson},
+        {"error-code", R::ErrorCode},       {"errors-array", R::ErrorsArray},  {"errors-object", R::ErrorsObject},
+        {"errors-null", R::ErrorsNull},     {"slow", R::Slow},                 {"redirect", R::Redirect}};
+
+    for (const auto& [name, value] : names)
+        if (text == name)
+        {
+            reply = value;
+            return true;
+        }
+
+    return false;
+}
 } // namespace
 
 int main(int argc, char* argv[])
@@ -55,6 +75,7 @@ int main(int argc, char* argv[])
     stowport::demo::DemoService::Options options;
     stowport::demo::AssetRoutes::Behaviour behaviour;
     std::string rootMode = "ok";
+    auto versionsReply = stowport::demo::VersionsRoutes::Reply::Catalogue;
     std::string portFile;
 
     for (int i = 1; i < argc; ++i)
@@ -80,6 +101,14 @@ int main(int argc, char* argv[])
                 if (!parseFailure(value(), behaviour.failure))
                 {
                     std::cerr << "stowport-demo-service: unknown asset failure '" << argv[i] << "'\n";
+                    return 2;
+                }
+            }
+            else if (arg == "--versions-reply")
+            {
+                if (!parseVersionsReply(value(), versionsReply))
+                {
+                    std::cerr << "stowport-demo-service: unknown versions reply '" << argv[i] << "'\n";
                     return 2;
                 }
             }
@@ -115,6 +144,7 @@ int main(int argc, char* argv[])
 
     stowport::demo::DemoService service(options);
     service.assets().setDefaultBehaviour(behaviour);
+    service.versions().setReply(versionsReply);
     if (rootMode == "503")
         service.setRootMode(stowport::demo::DemoService::RootMode::Unavailable);
 
