@@ -37,12 +37,14 @@ fi
 shot="$build/stowport-demo.png"
 STOWPORT_FORCE_XVFB=1 "$root/tools/with-display.sh" bash -c '
     "$1" & app=$!
+    window=""
     for _ in $(seq 1 200); do
-        xdotool search --onlyvisible --class Stowport >/dev/null 2>&1 && break
+        window=$(xdotool search --onlyvisible --class Stowport 2>/dev/null | head -n 1)
+        [ -n "$window" ] && break
         sleep 0.05
     done
     sleep 1
-    import -window root "$2"
+    import -window "${window:-root}" "$2"
     for id in $(xdotool search --onlyvisible --class Stowport 2>/dev/null); do
         wmctrl -i -c "$(printf 0x%x "$id")" || true
     done
