@@ -17,7 +17,8 @@ juce::File GetApplicationDataFolder(const Facts& facts, bool perUser, const juce
     const auto base = perUser ? facts.userDataBase : facts.sharedDataBase;
     const auto folder = childOrSelf(childOrSelf(base.getChildFile("Brevant"), subFolderName), applicationName);
 
-    if (folder.getFullPathName().isNotEmpty() && folder.exists())
+    // Only a folder will do: a file of that name is no data folder.
+    if (folder.getFullPathName().isNotEmpty() && folder.isDirectory())
         return folder;
 
     folder.createDirectory();

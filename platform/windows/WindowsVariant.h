@@ -10,7 +10,7 @@ namespace pz::Platform::Windows
 {
 
 /** Per-user or shared base folder, then "Brevant", the sub-folder and the application name. An
-    existing folder is returned as it is; a missing one is created (failure is not reported). */
+    existing folder is returned as it is; otherwise one is created (failure is not reported). */
 juce::File GetApplicationDataFolder(const Facts& facts, bool perUser, const juce::String& subFolderName,
                                     const juce::String& applicationName);
 

@@ -70,6 +70,14 @@ TEST(PlatformVariants, DataFoldersOfBothBuilds)
         EXPECT_TRUE(folder.isDirectory()) << c.expected;
     }
 
+    // A file where the folder should be is no data folder; nothing is overwritten.
+    const auto blocked = testHome().getChildFile("user/Brevant/Blocked");
+    blocked.replaceWithText("not a folder");
+    const auto result = pz::Platform::Windows::GetApplicationDataFolder(facts, true, "", "Blocked");
+    EXPECT_EQ(result, blocked);
+    EXPECT_FALSE(result.isDirectory());
+    EXPECT_EQ(blocked.loadFileAsString(), "not a folder");
+
     EXPECT_EQ(pz::Platform::Mac::defaultClientId, 2);
     EXPECT_EQ(pz::Platform::Mac::productOrder, std::vector<int>{2});
 }

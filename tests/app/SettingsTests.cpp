@@ -132,6 +132,18 @@ TEST(Settings, TypedAccessorsUseTheirDefaultsWhenKeysAreMissing)
     EXPECT_EQ(pz::TNAPI::SecretStore(*store->getUserSettings()).loadRefreshToken(), "token");
 }
 
+TEST(Settings, AFileInPlaceOfTheFolderLeavesTheValuesInMemory)
+{
+    settingsFile().getParentDirectory().getParentDirectory().createDirectory();
+    settingsFile().getParentDirectory().replaceWithText("in the way");
+
+    auto store = openStore();
+    store->getUserSettings()->setValue("ClientId", 2);
+    EXPECT_EQ(store->getUserSettings()->getIntValue("ClientId"), 2);
+    EXPECT_FALSE(store->saveIfNeeded());
+    EXPECT_EQ(settingsFile().getParentDirectory().loadFileAsString(), "in the way");
+}
+
 TEST(Settings, OnlyOneStoreIsLiveAtATime)
 {
     EXPECT_EQ(AppSettings::getInstance(), nullptr);

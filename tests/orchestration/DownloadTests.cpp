@@ -179,3 +179,40 @@ TEST_F(DownloadTest, ATargetOutsideTheDownloadFolderIsNeverFetched)
     EXPECT_EQ(service.assets().requestCount("elsewhere.bin"), 0);
 }
 } // namespace
+
+namespace
+{
+TEST_F(DownloadTest, TheProgramsOwnInstallerRunsOnlyAfterASuccessfulDownload)
+{
+    // A failed download of the program's own installer runs nothing and keeps the program open.
+    AssetRoutes::Behaviour notFound;
+    notFound.failure = AssetRoutes::Failure::NotFound;
+    service.assets().setBehaviour("StowportSetup-missing.bin", notFound);
+    const auto failing = generatedBuild("StowportSetup-missing.bin", 1000, ClientId::Stowport);
+    (*app)->latestOwnBuild = failing;
+    (*app)->ownInstallerFile = (*app)->getDerivedInstallerFile();
+
+    (*app)->queueDownload(failing, (*app)->ownInstallerFile);
+    ASSERT_TRUE(waitForEnd(failing));
+    pumpFor(1500);
+    EXPECT_EQ(app->quitRequests, 0);
+    EXPECT_FALSE((*app)->ownInstallerFile.exists());
+
+    // A good one is stored as "InstallerPath", started, and the program quits for it.
+    const auto name = juce::String("stowport-1.0.1.102-x64.sh");
+    const auto served = stowport::demo::DemoService::sampleDataFolder() / "assets" / name.toStdString();
+    BuildInfo good = failing;
+    good.uuid = juce::Uuid();
+    good.downloadUrl = juce::URL(juce::String(service.baseUrl()) + "/assets/" + name);
+    good.downloadSize = static_cast<std::int64_t>(std::filesystem::file_size(served));
+    (*app)->latestOwnBuild = good;
+    (*app)->ownInstallerFile = (*app)->getDerivedInstallerFile();
+
+    (*app)->queueDownload(good, (*app)->ownInstallerFile);
+    ASSERT_TRUE(waitForEnd(good));
+    EXPECT_FALSE(lastEnd(good)->cancelled);
+    EXPECT_TRUE(pumpUntil([this] { return app->quitRequests == 1; }, 5000));
+    EXPECT_EQ((*app)->appSettings->getUserSettings()->getValue("InstallerPath"),
+              (*app)->ownInstallerFile.getFullPathName());
+}
+} // namespace
