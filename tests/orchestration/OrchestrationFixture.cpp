@@ -16,6 +16,9 @@ void OrchestrationTest::SetUp()
 void OrchestrationTest::TearDown()
 {
     app.reset();
+    // Checks still under way report to the update service's listeners: let them end here, with
+    // nobody listening, rather than in the next test's application.
+    pumpFor(300);
     service.stop();
     EXPECT_EQ(browser.launches.load(), 0);
 }

@@ -153,16 +153,16 @@ TEST_F(OrchestrationTest, InstalledVersionsAreAnsweredPerChannel)
 
 TEST_F(OrchestrationTest, ASignInWhileOfflineStoresNothing)
 {
-    start();
-    ASSERT_TRUE(pumpUntil([this] { return !view.loginStatus.empty(); })); // the start-up probe found it online
-    // The web root stops answering 200 (a refused port could be taken by another test's service).
+    // Only the settings store, no start-up chain: the sign-in's own probe is the first to fail.
+    (*app)->appSettings = pz::Settings::AppSettings::getOrCreate();
     service.setRootMode(stowport::demo::DemoService::RootMode::Unavailable);
 
     (*app)->OnUserLogin("someone", "secret", "u-1");
     ASSERT_TRUE(pumpUntil([this] { return !presenter.shown.empty(); }, 10000));
+    EXPECT_EQ(presenter.shown.front().title, "Cannot Reach Internet");
     pumpFor(200);
 
-    app->shutDown();
+    (*app)->appSettings->saveIfNeeded();
     const auto values = readSettings();
     EXPECT_EQ(values.count("UserName"), 0u);
     EXPECT_EQ(values.count("UserId"), 0u);
