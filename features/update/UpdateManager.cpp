@@ -337,7 +337,7 @@ bool UpdateManager::askListenersForItem(DownloadableItemData& item, bool showErr
 {
     bool useItem = true;
     const juce::ScopedReadLock lock(listenerLock);
-    listeners.call(
+    callListeners(
         [&](UpdateManagerListener& listener)
         {
             if (!listener.UpdateItemData(item, showErrors))
@@ -440,7 +440,7 @@ void UpdateManager::reportNoResult(const Check& check)
     empty.clientId = check.clientId;
 
     const juce::ScopedReadLock lock(listenerLock);
-    listeners.call(
+    callListeners(
         [&](UpdateManagerListener& listener)
         {
             listener.OnUpdateCheckCompleted(empty, false, check.showErrors);
@@ -455,7 +455,7 @@ void UpdateManager::deliverResults(Check& check)
 
     {
         const juce::ScopedReadLock lock(listenerLock);
-        listeners.call(
+        callListeners(
             [&](UpdateManagerListener& listener)
             {
                 expired = listener.CheckBuildExpiration() || expired;
@@ -488,7 +488,7 @@ void UpdateManager::deliverResults(Check& check)
     auto tellAll = [this](const BuildInfo& build, bool available, bool showErrors)
     {
         const juce::ScopedReadLock lock(listenerLock);
-        listeners.call([&](UpdateManagerListener& listener)
+        callListeners([&](UpdateManagerListener& listener)
                        { listener.OnUpdateCheckCompleted(build, available, showErrors); });
     };
 
@@ -508,7 +508,7 @@ void UpdateManager::deliverResults(Check& check)
         tellAll(BuildInfo(build), check.updateAvailable, check.showErrors);
 
     const juce::ScopedReadLock lock(listenerLock);
-    listeners.call([&](UpdateManagerListener& listener)
+    callListeners([&](UpdateManagerListener& listener)
                    { listener.OnAllUpdateChecksComplete(check.clientId, check.builds); });
 }
 
