@@ -440,8 +440,9 @@ void StowportApplication::runCheckingBody(std::shared_ptr<Shared> state, Stowpor
         return;
     }
 
+    // The application may have shut down while the checks ran: then no new request is started.
     auto* service = UpdateManager::GetInstance();
-    if (service == nullptr)
+    if (service == nullptr || !state->alive)
     {
         hideSpinner();
         return;

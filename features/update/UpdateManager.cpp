@@ -36,6 +36,16 @@ struct UpdateManager::Check
     VersionsParser parser;
     std::vector<BuildInfo> builds;
     bool updateAvailable = false;
+
+    /** Counts the check as under way for as long as its worker or a posted report holds it. */
+    struct Running
+    {
+        explicit Running(std::shared_ptr<std::atomic<int>> count) : counter(std::move(count)) { ++*counter; }
+        ~Running() { --*counter; }
+        const std::shared_ptr<std::atomic<int>> counter;
+    };
+
+    std::optional<Running> running;
 };
 
 std::shared_ptr<UpdateManager> UpdateManager::_instance;
@@ -213,8 +223,14 @@ bool UpdateManager::CheckForUpdate(ClientId clientId, std::int64_t checkTime, bo
 
     auto check = std::make_shared<Check>(clientId, checkTime, showErrors, useTestEndpoints.load(),
                                          requestMutex, std::move(chooser));
+    check->running.emplace(checksUnderWay);
     std::thread(runRequestWorker, weak_from_this(), std::move(check)).detach();
     return true;
+}
+
+bool UpdateManager::isChecking() const
+{
+    return checksUnderWay->load() > 0;
 }
 
 void UpdateManager::setDownloadChooser(

@@ -135,6 +135,9 @@ public:
         transfer is active, the internet is unreachable or the product is None). */
     bool CheckForUpdate(ClientId clientId, std::int64_t checkTime, bool showErrors);
 
+    /** True while a check started here has not delivered its last report. */
+    bool isChecking() const;
+
     /** Ok, or the failure message shown to the user, for a reply of the versions service. */
     static juce::Result checkUpdateResponse(const juce::var& reply);
 
@@ -189,6 +192,7 @@ private:
 
     // Shared with the workers so that a request in flight outlives the service safely.
     std::shared_ptr<std::recursive_mutex> requestMutex = std::make_shared<std::recursive_mutex>();
+    std::shared_ptr<std::atomic<int>> checksUnderWay = std::make_shared<std::atomic<int>>(0);
 
     static std::shared_ptr<UpdateManager> _instance;
 

@@ -1,6 +1,7 @@
 #include "OrchestrationFixture.h"
 
 #include "app/InstallerFiles.h"
+#include "features/update/UpdateManager.h"
 
 namespace stowport::test
 {
@@ -18,7 +19,11 @@ void OrchestrationTest::TearDown()
     app.reset();
     // Checks still under way report to the update service's listeners: let them end here, with
     // nobody listening, rather than in the next test's application.
-    pumpFor(300);
+    pumpUntil([] {
+        auto* updates = pz::Features::UpdateManager::GetInstance();
+        return updates == nullptr || !updates->isChecking();
+    }, 20000);
+    pumpFor(100);
     service.stop();
     EXPECT_EQ(browser.launches.load(), 0);
 }
