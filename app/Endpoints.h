@@ -14,16 +14,16 @@ namespace pz::App
 */
 struct Endpoints
 {
-    juce::URL accountService;     // OAuth and sign-in pages
+    juce::URL accountService; // OAuth and sign-in pages
     juce::URL accountServiceTest;
-    juce::URL webApiHost;         // the web API; the client appends "api" and a version
+    juce::URL webApiHost; // the web API; the client appends "api" and a version
     juce::URL webApiHostTest;
-    juce::URL webRoot;            // only probed for reachability
-    juce::URL versionsService;    // the versions catalogue; "brevant-aws-api/versions/..." follows
-    juce::URL makerSite;          // links on the sign-in result page
+    juce::URL webRoot;         // only probed for reachability
+    juce::URL versionsService; // the versions catalogue; "brevant-aws-api/versions/..." follows
+    juce::URL makerSite;       // links on the sign-in result page
 
-    juce::String versionsApiKey;  // sent as "x-api-key"; never logged
-    juce::String clientSecret;    // the program's OAuth credential (production)
+    juce::String versionsApiKey; // sent as "x-api-key"; never logged
+    juce::String clientSecret;   // the program's OAuth credential (production)
     juce::String testClientSecret;
 
     /** The built-in values. */

@@ -11,7 +11,8 @@ juce::String InstallerFiles::fileNameForUrl(const juce::URL& url)
 
     const auto lastSegment = path.fromLastOccurrenceOf("/", false, false);
     const auto decoded = juce::URL::removeEscapeChars(lastSegment);
-    const auto legal = juce::File::createLegalFileName(decoded.fromLastOccurrenceOf("/", false, false)).trim();
+    const auto legal =
+        juce::File::createLegalFileName(decoded.fromLastOccurrenceOf("/", false, false)).trim();
 
     if (legal.isEmpty() || legal == "." || legal == "..")
         return {};
@@ -31,8 +32,8 @@ juce::File InstallerFiles::fileInFolder(const juce::File& folder, const juce::UR
 bool InstallerFiles::isInstallerInFolder(const juce::File& file, const juce::File& folder)
 {
     const auto name = file.getFileName();
-    return folder.getFullPathName().isNotEmpty() && file.getParentDirectory() == folder && name.isNotEmpty()
-           && name != "." && name != ".." && name == juce::File::createLegalFileName(name);
+    return folder.getFullPathName().isNotEmpty() && file.getParentDirectory() == folder &&
+           name.isNotEmpty() && name != "." && name != ".." && name == juce::File::createLegalFileName(name);
 }
 
 } // namespace pz::App

@@ -9,14 +9,14 @@ juce::MessageBoxIconType toJuceIcon(MessagePresenter::Icon icon)
 {
     switch (icon)
     {
-        case MessagePresenter::Icon::Info:
-            return juce::MessageBoxIconType::InfoIcon;
-        case MessagePresenter::Icon::Warning:
-            return juce::MessageBoxIconType::WarningIcon;
-        case MessagePresenter::Icon::Question:
-            return juce::MessageBoxIconType::QuestionIcon;
-        case MessagePresenter::Icon::None:
-            break;
+    case MessagePresenter::Icon::Info:
+        return juce::MessageBoxIconType::InfoIcon;
+    case MessagePresenter::Icon::Warning:
+        return juce::MessageBoxIconType::WarningIcon;
+    case MessagePresenter::Icon::Question:
+        return juce::MessageBoxIconType::QuestionIcon;
+    case MessagePresenter::Icon::None:
+        break;
     }
 
     return juce::MessageBoxIconType::NoIcon;
@@ -45,10 +45,12 @@ public:
                                  .withMessage(message.text)
                                  .withButton(TRANS("OK"))
                                  .withAssociatedComponent(message.parent);
-        juce::NativeMessageBox::showAsync(options, [onClosed = std::move(onClosed)](int) {
-            if (onClosed)
-                onClosed();
-        });
+        juce::NativeMessageBox::showAsync(options,
+                                          [onClosed = std::move(onClosed)](int)
+                                          {
+                                              if (onClosed)
+                                                  onClosed();
+                                          });
     }
 };
 

@@ -12,7 +12,7 @@
 namespace pz::App
 {
 /** The program's version, the one text used wherever it appears. */
-inline const juce::String applicationVersion = "1.0.0.096";
+inline const juce::String applicationVersion = STOWPORT_VERSION_TEXT;
 inline const juce::String applicationName = "Stowport";
 } // namespace pz::App
 
@@ -83,19 +83,72 @@ inline const std::string brandDarkRed = "#560E32";
 
 // Wordmarks of the sign-in result page: plain placeholder artwork as SVG data URIs.
 inline const std::string wqdSvgDataUri =
-    "data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 429 60'%3E%3Cpath fill='%23fff' d='M4 32h14v20h-14z'/%3E%3Cpath fill='%23fff' d='M26 25h14v27h-14z'/%3E%3Cpath fill='%23fff' d='M48 18h14v34h-14z'/%3E%3Cpath fill='%23fff' d='M70 11h14v41h-14z'/%3E%3Cpath fill='%23fff' d='M92 28h14v24h-14z'/%3E%3Cpath fill='%23fff' d='M114 21h14v31h-14z'/%3E%3Cpath fill='%23fff' d='M136 14h14v38h-14z'/%3E%3Cpath fill='%23fff' d='M158 31h14v21h-14z'/%3E%3Cpath fill='%23fff' d='M180 24h14v28h-14z'/%3E%3Cpath fill='%23fff' d='M202 17h14v35h-14z'/%3E%3Cpath fill='%23fff' d='M224 10h14v42h-14z'/%3E%3Cpath fill='%23fff' d='M246 27h14v25h-14z'/%3E%3Cpath fill='%23fff' d='M268 20h14v32h-14z'/%3E%3C/svg%3E%0A";
+    "data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 429 60'%3E%3Cpath "
+    "fill='%23fff' d='M4 32h14v20h-14z'/%3E%3Cpath fill='%23fff' d='M26 25h14v27h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M48 18h14v34h-14z'/%3E%3Cpath fill='%23fff' d='M70 11h14v41h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M92 28h14v24h-14z'/%3E%3Cpath fill='%23fff' d='M114 21h14v31h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M136 14h14v38h-14z'/%3E%3Cpath fill='%23fff' d='M158 31h14v21h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M180 24h14v28h-14z'/%3E%3Cpath fill='%23fff' d='M202 17h14v35h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M224 10h14v42h-14z'/%3E%3Cpath fill='%23fff' d='M246 27h14v25h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M268 20h14v32h-14z'/%3E%3C/svg%3E%0A";
 
 inline const std::string plixSvgDataUri =
-    "data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 596 59'%3E%3Cpath fill='%23fff' d='M4 31h14v20h-14z'/%3E%3Cpath fill='%23fff' d='M26 24h14v27h-14z'/%3E%3Cpath fill='%23fff' d='M48 17h14v34h-14z'/%3E%3Cpath fill='%23fff' d='M70 10h14v41h-14z'/%3E%3Cpath fill='%23fff' d='M92 27h14v24h-14z'/%3E%3Cpath fill='%23fff' d='M114 20h14v31h-14z'/%3E%3Cpath fill='%23fff' d='M136 13h14v38h-14z'/%3E%3Cpath fill='%23fff' d='M158 30h14v21h-14z'/%3E%3Cpath fill='%23fff' d='M180 23h14v28h-14z'/%3E%3Cpath fill='%23fff' d='M202 16h14v35h-14z'/%3E%3Cpath fill='%23fff' d='M224 9h14v42h-14z'/%3E%3Cpath fill='%23fff' d='M246 26h14v25h-14z'/%3E%3Cpath fill='%23fff' d='M268 19h14v32h-14z'/%3E%3Cpath fill='%2335E081' style='fill:color(display-p3 0.30 0.86 0.53)' d='M300 12h30v36h-30z'/%3E%3Cpath fill='%2335E081' style='fill:color(display-p3 0.30 0.86 0.53)' d='M340 12h30v36h-30z'/%3E%3Cpath fill='%2335E081' style='fill:color(display-p3 0.30 0.86 0.53)' d='M380 12h30v36h-30z'/%3E%3Cpath fill='%2335E081' style='fill:color(display-p3 0.30 0.86 0.53)' d='M420 12h30v36h-30z'/%3E%3C/svg%3E%0A";
+    "data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 596 59'%3E%3Cpath "
+    "fill='%23fff' d='M4 31h14v20h-14z'/%3E%3Cpath fill='%23fff' d='M26 24h14v27h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M48 17h14v34h-14z'/%3E%3Cpath fill='%23fff' d='M70 10h14v41h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M92 27h14v24h-14z'/%3E%3Cpath fill='%23fff' d='M114 20h14v31h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M136 13h14v38h-14z'/%3E%3Cpath fill='%23fff' d='M158 30h14v21h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M180 23h14v28h-14z'/%3E%3Cpath fill='%23fff' d='M202 16h14v35h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M224 9h14v42h-14z'/%3E%3Cpath fill='%23fff' d='M246 26h14v25h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M268 19h14v32h-14z'/%3E%3Cpath fill='%2335E081' style='fill:color(display-p3 0.30 0.86 "
+    "0.53)' d='M300 12h30v36h-30z'/%3E%3Cpath fill='%2335E081' style='fill:color(display-p3 0.30 0.86 0.53)' "
+    "d='M340 12h30v36h-30z'/%3E%3Cpath fill='%2335E081' style='fill:color(display-p3 0.30 0.86 0.53)' "
+    "d='M380 12h30v36h-30z'/%3E%3Cpath fill='%2335E081' style='fill:color(display-p3 0.30 0.86 0.53)' "
+    "d='M420 12h30v36h-30z'/%3E%3C/svg%3E%0A";
 
 inline const std::string corvelSvgDataUri =
-    "data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 657 60'%3E%3Cpath fill='%23fff' d='M4 32h14v20h-14z'/%3E%3Cpath fill='%23fff' d='M26 25h14v27h-14z'/%3E%3Cpath fill='%23fff' d='M48 18h14v34h-14z'/%3E%3Cpath fill='%23fff' d='M70 11h14v41h-14z'/%3E%3Cpath fill='%23fff' d='M92 28h14v24h-14z'/%3E%3Cpath fill='%23fff' d='M114 21h14v31h-14z'/%3E%3Cpath fill='%23fff' d='M136 14h14v38h-14z'/%3E%3Cpath fill='%23fff' d='M158 31h14v21h-14z'/%3E%3Cpath fill='%23fff' d='M180 24h14v28h-14z'/%3E%3Cpath fill='%23fff' d='M202 17h14v35h-14z'/%3E%3Cpath fill='%23fff' d='M224 10h14v42h-14z'/%3E%3Cpath fill='%23fff' d='M246 27h14v25h-14z'/%3E%3Cpath fill='%23fff' d='M268 20h14v32h-14z'/%3E%3Cpath fill='%2335E081' style='fill:color(display-p3 0.30 0.86 0.53)' d='M300 12h30v36h-30z'/%3E%3Cpath fill='%2335E081' style='fill:color(display-p3 0.30 0.86 0.53)' d='M340 12h30v36h-30z'/%3E%3Cpath fill='%2335E081' style='fill:color(display-p3 0.30 0.86 0.53)' d='M380 12h30v36h-30z'/%3E%3Cpath fill='%2335E081' style='fill:color(display-p3 0.30 0.86 0.53)' d='M420 12h30v36h-30z'/%3E%3Cpath fill='%2335E081' style='fill:color(display-p3 0.30 0.86 0.53)' d='M460 12h30v36h-30z'/%3E%3C/svg%3E%0A";
+    "data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 657 60'%3E%3Cpath "
+    "fill='%23fff' d='M4 32h14v20h-14z'/%3E%3Cpath fill='%23fff' d='M26 25h14v27h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M48 18h14v34h-14z'/%3E%3Cpath fill='%23fff' d='M70 11h14v41h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M92 28h14v24h-14z'/%3E%3Cpath fill='%23fff' d='M114 21h14v31h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M136 14h14v38h-14z'/%3E%3Cpath fill='%23fff' d='M158 31h14v21h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M180 24h14v28h-14z'/%3E%3Cpath fill='%23fff' d='M202 17h14v35h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M224 10h14v42h-14z'/%3E%3Cpath fill='%23fff' d='M246 27h14v25h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M268 20h14v32h-14z'/%3E%3Cpath fill='%2335E081' style='fill:color(display-p3 0.30 0.86 "
+    "0.53)' d='M300 12h30v36h-30z'/%3E%3Cpath fill='%2335E081' style='fill:color(display-p3 0.30 0.86 0.53)' "
+    "d='M340 12h30v36h-30z'/%3E%3Cpath fill='%2335E081' style='fill:color(display-p3 0.30 0.86 0.53)' "
+    "d='M380 12h30v36h-30z'/%3E%3Cpath fill='%2335E081' style='fill:color(display-p3 0.30 0.86 0.53)' "
+    "d='M420 12h30v36h-30z'/%3E%3Cpath fill='%2335E081' style='fill:color(display-p3 0.30 0.86 0.53)' "
+    "d='M460 12h30v36h-30z'/%3E%3C/svg%3E%0A";
 
 inline const std::string plixSvgDataUriRed =
-    "data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 596 59'%3E%3Cpath fill='%23fff' d='M4 31h14v20h-14z'/%3E%3Cpath fill='%23fff' d='M26 24h14v27h-14z'/%3E%3Cpath fill='%23fff' d='M48 17h14v34h-14z'/%3E%3Cpath fill='%23fff' d='M70 10h14v41h-14z'/%3E%3Cpath fill='%23fff' d='M92 27h14v24h-14z'/%3E%3Cpath fill='%23fff' d='M114 20h14v31h-14z'/%3E%3Cpath fill='%23fff' d='M136 13h14v38h-14z'/%3E%3Cpath fill='%23fff' d='M158 30h14v21h-14z'/%3E%3Cpath fill='%23fff' d='M180 23h14v28h-14z'/%3E%3Cpath fill='%23fff' d='M202 16h14v35h-14z'/%3E%3Cpath fill='%23fff' d='M224 9h14v42h-14z'/%3E%3Cpath fill='%23fff' d='M246 26h14v25h-14z'/%3E%3Cpath fill='%23fff' d='M268 19h14v32h-14z'/%3E%3Cpath fill='%23FE585D' style='fill:color(display-p3 0.93 0.38 0.38)' d='M300 12h30v36h-30z'/%3E%3Cpath fill='%23FE585D' style='fill:color(display-p3 0.93 0.38 0.38)' d='M340 12h30v36h-30z'/%3E%3Cpath fill='%23FE585D' style='fill:color(display-p3 0.93 0.38 0.38)' d='M380 12h30v36h-30z'/%3E%3Cpath fill='%23FE585D' style='fill:color(display-p3 0.93 0.38 0.38)' d='M420 12h30v36h-30z'/%3E%3C/svg%3E%0A";
+    "data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 596 59'%3E%3Cpath "
+    "fill='%23fff' d='M4 31h14v20h-14z'/%3E%3Cpath fill='%23fff' d='M26 24h14v27h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M48 17h14v34h-14z'/%3E%3Cpath fill='%23fff' d='M70 10h14v41h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M92 27h14v24h-14z'/%3E%3Cpath fill='%23fff' d='M114 20h14v31h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M136 13h14v38h-14z'/%3E%3Cpath fill='%23fff' d='M158 30h14v21h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M180 23h14v28h-14z'/%3E%3Cpath fill='%23fff' d='M202 16h14v35h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M224 9h14v42h-14z'/%3E%3Cpath fill='%23fff' d='M246 26h14v25h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M268 19h14v32h-14z'/%3E%3Cpath fill='%23FE585D' style='fill:color(display-p3 0.93 0.38 "
+    "0.38)' d='M300 12h30v36h-30z'/%3E%3Cpath fill='%23FE585D' style='fill:color(display-p3 0.93 0.38 0.38)' "
+    "d='M340 12h30v36h-30z'/%3E%3Cpath fill='%23FE585D' style='fill:color(display-p3 0.93 0.38 0.38)' "
+    "d='M380 12h30v36h-30z'/%3E%3Cpath fill='%23FE585D' style='fill:color(display-p3 0.93 0.38 0.38)' "
+    "d='M420 12h30v36h-30z'/%3E%3C/svg%3E%0A";
 
 inline const std::string corvelSvgDataUriRed =
-    "data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 657 60'%3E%3Cpath fill='%23fff' d='M4 32h14v20h-14z'/%3E%3Cpath fill='%23fff' d='M26 25h14v27h-14z'/%3E%3Cpath fill='%23fff' d='M48 18h14v34h-14z'/%3E%3Cpath fill='%23fff' d='M70 11h14v41h-14z'/%3E%3Cpath fill='%23fff' d='M92 28h14v24h-14z'/%3E%3Cpath fill='%23fff' d='M114 21h14v31h-14z'/%3E%3Cpath fill='%23fff' d='M136 14h14v38h-14z'/%3E%3Cpath fill='%23fff' d='M158 31h14v21h-14z'/%3E%3Cpath fill='%23fff' d='M180 24h14v28h-14z'/%3E%3Cpath fill='%23fff' d='M202 17h14v35h-14z'/%3E%3Cpath fill='%23fff' d='M224 10h14v42h-14z'/%3E%3Cpath fill='%23fff' d='M246 27h14v25h-14z'/%3E%3Cpath fill='%23fff' d='M268 20h14v32h-14z'/%3E%3Cpath fill='%23FE585D' style='fill:color(display-p3 0.93 0.38 0.38)' d='M300 12h30v36h-30z'/%3E%3Cpath fill='%23FE585D' style='fill:color(display-p3 0.93 0.38 0.38)' d='M340 12h30v36h-30z'/%3E%3Cpath fill='%23FE585D' style='fill:color(display-p3 0.93 0.38 0.38)' d='M380 12h30v36h-30z'/%3E%3Cpath fill='%23FE585D' style='fill:color(display-p3 0.93 0.38 0.38)' d='M420 12h30v36h-30z'/%3E%3Cpath fill='%23FE585D' style='fill:color(display-p3 0.93 0.38 0.38)' d='M460 12h30v36h-30z'/%3E%3C/svg%3E%0A";
+    "data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 657 60'%3E%3Cpath "
+    "fill='%23fff' d='M4 32h14v20h-14z'/%3E%3Cpath fill='%23fff' d='M26 25h14v27h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M48 18h14v34h-14z'/%3E%3Cpath fill='%23fff' d='M70 11h14v41h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M92 28h14v24h-14z'/%3E%3Cpath fill='%23fff' d='M114 21h14v31h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M136 14h14v38h-14z'/%3E%3Cpath fill='%23fff' d='M158 31h14v21h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M180 24h14v28h-14z'/%3E%3Cpath fill='%23fff' d='M202 17h14v35h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M224 10h14v42h-14z'/%3E%3Cpath fill='%23fff' d='M246 27h14v25h-14z'/%3E%3Cpath "
+    "fill='%23fff' d='M268 20h14v32h-14z'/%3E%3Cpath fill='%23FE585D' style='fill:color(display-p3 0.93 0.38 "
+    "0.38)' d='M300 12h30v36h-30z'/%3E%3Cpath fill='%23FE585D' style='fill:color(display-p3 0.93 0.38 0.38)' "
+    "d='M340 12h30v36h-30z'/%3E%3Cpath fill='%23FE585D' style='fill:color(display-p3 0.93 0.38 0.38)' "
+    "d='M380 12h30v36h-30z'/%3E%3Cpath fill='%23FE585D' style='fill:color(display-p3 0.93 0.38 0.38)' "
+    "d='M420 12h30v36h-30z'/%3E%3Cpath fill='%23FE585D' style='fill:color(display-p3 0.93 0.38 0.38)' "
+    "d='M460 12h30v36h-30z'/%3E%3C/svg%3E%0A";
 } // namespace pz::Features::Account
 
 namespace pz::PlixShared

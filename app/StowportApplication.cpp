@@ -66,9 +66,7 @@ bool StowportApplication::moreThanOneInstanceAllowed()
     return false;
 }
 
-void StowportApplication::anotherInstanceStarted(const juce::String&)
-{
-}
+void StowportApplication::anotherInstanceStarted(const juce::String&) {}
 
 void StowportApplication::initialise(const juce::String& text)
 {
@@ -101,7 +99,8 @@ void StowportApplication::initialise(const juce::String& text)
     api.SetUserId(settings.getValue("UserId").toStdString());
 
     // 6. Selected product: stored value (with the retired ids mapped), unless the command line names one.
-    auto selected = settings.getIntValue(pz::Settings::AppSettingKey::ClientId, pz::Platform::defaultClientId());
+    auto selected =
+        settings.getIntValue(pz::Settings::AppSettingKey::ClientId, pz::Platform::defaultClientId());
     if (selected == 4)
         selected = 1;
     else if (selected == 5)
@@ -166,7 +165,8 @@ void StowportApplication::shutdown()
 
             // Written after the save on purpose: it reaches the file with the store's final save.
             if (mainWindow != nullptr)
-                settings->setValue(pz::Settings::AppSettingKey::WindowState, mainWindow->getWindowStateAsString());
+                settings->setValue(pz::Settings::AppSettingKey::WindowState,
+                                   mainWindow->getWindowStateAsString());
         }
     }
 
@@ -235,13 +235,14 @@ void StowportApplication::setClientId(ClientId id)
     updateModel(id);
 }
 
-
 void StowportApplication::updateModel(ClientId id)
 {
-    post([](StowportApplication& self) {
-        if (auto* view = self.getMainView())
-            view->showActivitySpinner(false);
-    });
+    post(
+        [](StowportApplication& self)
+        {
+            if (auto* view = self.getMainView())
+                view->showActivitySpinner(false);
+        });
 
     // Add-ons follow their product's builds; the combined list is rebuilt on every update.
     const std::vector<BuildInfo>* list = &buildCache.getBuilds(id);
@@ -282,16 +283,17 @@ std::string StowportApplication::getCommandLineArg(std::string key) const
     return pz::App::CommandLine::get(commandLineArgs, key);
 }
 
-
 // --- threads ------------------------------------------------------------------------------------
 
 void StowportApplication::post(std::shared_ptr<Shared> state, StowportApplication* app,
                                std::function<void(StowportApplication&)> work)
 {
-    juce::MessageManager::callAsync([state = std::move(state), app, work = std::move(work)] {
-        if (state->alive)
-            work(*app);
-    });
+    juce::MessageManager::callAsync(
+        [state = std::move(state), app, work = std::move(work)]
+        {
+            if (state->alive)
+                work(*app);
+        });
 }
 
 void StowportApplication::post(std::function<void(StowportApplication&)> work)
@@ -322,8 +324,8 @@ MainView* StowportApplication::getMainView()
 void StowportApplication::showNotice(juce::String const& title, juce::String const& text)
 {
     auto* view = getMainView();
-    MessagePresenter::get().showNotice({MessagePresenter::Icon::None, title, text,
-                                        view != nullptr ? view->getMessageParent() : nullptr});
+    MessagePresenter::get().showNotice(
+        {MessagePresenter::Icon::None, title, text, view != nullptr ? view->getMessageParent() : nullptr});
 }
 
 // --- update checks ------------------------------------------------------------------------------
@@ -336,22 +338,27 @@ bool StowportApplication::checkInternet(std::shared_ptr<Shared> state, StowportA
     // knows it is offline, a failed probe lets the caller go on.
     if (!reachable && state->internetReachable.exchange(false))
     {
-        post(state, app, [](StowportApplication& self) {
-            if (auto* view = self.getMainView())
-                view->setInternetStatus(false);
+        post(state, app,
+             [](StowportApplication& self)
+             {
+                 if (auto* view = self.getMainView())
+                     view->setInternetStatus(false);
 
-            self.startTimer(internetTimerId, watchIntervalMs);
-            self.showNotice("Cannot Reach Internet",
-                            "The requested service requires an internet connection. Please check your internet "
-                            "connection, or firewall settings, and try again.");
-        });
+                 self.startTimer(internetTimerId, watchIntervalMs);
+                 self.showNotice(
+                     "Cannot Reach Internet",
+                     "The requested service requires an internet connection. Please check your internet "
+                     "connection, or firewall settings, and try again.");
+             });
         return false;
     }
 
-    post(state, app, [](StowportApplication& self) {
-        if (auto* view = self.getMainView())
-            view->setInternetStatus(true);
-    });
+    post(state, app,
+         [](StowportApplication& self)
+         {
+             if (auto* view = self.getMainView())
+                 view->setInternetStatus(true);
+         });
     return true;
 }
 
@@ -363,9 +370,8 @@ bool StowportApplication::doInternetCheck()
 bool StowportApplication::checkLogin(std::shared_ptr<Shared> state, StowportApplication* app)
 {
     auto& api = ApiClient::instance();
-    const auto signedIn = [&api] {
-        return !api.getStoredRefreshToken().empty() && !api.getStoredUserName().empty();
-    };
+    const auto signedIn = [&api]
+    { return !api.getStoredRefreshToken().empty() && !api.getStoredUserName().empty(); };
 
     const bool before = signedIn();
     api.GetAuthCredentials();
@@ -373,10 +379,12 @@ bool StowportApplication::checkLogin(std::shared_ptr<Shared> state, StowportAppl
     state->loggedIn = now;
 
     const bool expired = !now && before && !api.GetUserId().empty();
-    post(state, app, [expired](StowportApplication& self) {
-        if (auto* view = self.getMainView())
-            view->setLoginStatus(false, expired);
-    });
+    post(state, app,
+         [expired](StowportApplication& self)
+         {
+             if (auto* view = self.getMainView())
+                 view->setLoginStatus(false, expired);
+         });
     return now;
 }
 
@@ -388,13 +396,17 @@ bool StowportApplication::doLoginCheck()
 void StowportApplication::whenOnline(bool needSignIn, std::function<void(StowportApplication&)> next,
                                      std::function<void(StowportApplication&)> otherwise)
 {
-    std::thread([state = shared, app = this, needSignIn, next = std::move(next), otherwise = std::move(otherwise)] {
-        const bool ok = state->alive && checkInternet(state, app) && (!needSignIn || checkLogin(state, app));
-        if (ok)
-            post(state, app, next);
-        else if (otherwise)
-            post(state, app, otherwise);
-    }).detach();
+    std::thread(
+        [state = shared, app = this, needSignIn, next = std::move(next), otherwise = std::move(otherwise)]
+        {
+            const bool ok =
+                state->alive && checkInternet(state, app) && (!needSignIn || checkLogin(state, app));
+            if (ok)
+                post(state, app, next);
+            else if (otherwise)
+                post(state, app, otherwise);
+        })
+        .detach();
 }
 
 void StowportApplication::doUpdateCheck(ClientId id, bool showSpinner)
@@ -405,32 +417,40 @@ void StowportApplication::doUpdateCheck(ClientId id, bool showSpinner)
     const bool useTestEndpoints = appSettings != nullptr && appSettings->GetUseTestEndpoints() != 0;
 
     // The probe and the sign-in check can block for seconds, so they run on the checking thread too.
-    std::thread([state = shared, app = this, id, showSpinner, useTestEndpoints] {
-        if (!state->alive)
-            return;
-
-        if (!checkInternet(state, app))
+    std::thread(
+        [state = shared, app = this, id, showSpinner, useTestEndpoints]
         {
-            // The chain of checks ends here: nothing may stay covered by "Getting updates...".
-            post(state, app, [](StowportApplication& self) {
-                if (auto* view = self.getMainView())
-                    view->showActivitySpinner(false);
-            });
-            return;
-        }
+            if (!state->alive)
+                return;
 
-        runCheckingBody(state, app, id, showSpinner, useTestEndpoints);
-    }).detach();
+            if (!checkInternet(state, app))
+            {
+                // The chain of checks ends here: nothing may stay covered by "Getting updates...".
+                post(state, app,
+                     [](StowportApplication& self)
+                     {
+                         if (auto* view = self.getMainView())
+                             view->showActivitySpinner(false);
+                     });
+                return;
+            }
+
+            runCheckingBody(state, app, id, showSpinner, useTestEndpoints);
+        })
+        .detach();
 }
 
-void StowportApplication::runCheckingBody(std::shared_ptr<Shared> state, StowportApplication* app, ClientId id,
-                                          bool showSpinner, bool useTestEndpoints)
+void StowportApplication::runCheckingBody(std::shared_ptr<Shared> state, StowportApplication* app,
+                                          ClientId id, bool showSpinner, bool useTestEndpoints)
 {
-    const auto hideSpinner = [state, app] {
-        post(state, app, [](StowportApplication& self) {
-            if (auto* view = self.getMainView())
-                view->showActivitySpinner(false);
-        });
+    const auto hideSpinner = [state, app]
+    {
+        post(state, app,
+             [](StowportApplication& self)
+             {
+                 if (auto* view = self.getMainView())
+                     view->showActivitySpinner(false);
+             });
     };
 
     // Without a sign-in nothing is requested; the main window shows its sign-in prompt.
@@ -451,10 +471,12 @@ void StowportApplication::runCheckingBody(std::shared_ptr<Shared> state, Stowpor
     service->useTestEndpoints = useTestEndpoints;
 
     if (showSpinner)
-        post(state, app, [](StowportApplication& self) {
-            if (auto* view = self.getMainView())
-                view->showActivitySpinner(true);
-        });
+        post(state, app,
+             [](StowportApplication& self)
+             {
+                 if (auto* view = self.getMainView())
+                     view->showActivitySpinner(true);
+             });
 
     if (!service->CheckForUpdate(id, static_cast<std::int64_t>(std::time(nullptr)), showSpinner))
         hideSpinner();
@@ -493,22 +515,28 @@ void StowportApplication::timerCallback(int timerID)
             return;
 
         internetProbeRunning = true;
-        std::thread([state = shared, app = this] {
-            const bool reachable = pz::Utils::Networking::IsInternetReachable();
-            post(state, app, [reachable](StowportApplication& self) {
-                self.internetProbeRunning = false;
-                if (!reachable || !self.isTimerRunning(internetTimerId))
-                    return;
+        std::thread(
+            [state = shared, app = this]
+            {
+                const bool reachable = pz::Utils::Networking::IsInternetReachable();
+                post(state, app,
+                     [reachable](StowportApplication& self)
+                     {
+                         self.internetProbeRunning = false;
+                         if (!reachable || !self.isTimerRunning(internetTimerId))
+                             return;
 
-                self.internetReachable = true;
-                self.backOnline();
-            });
-        }).detach();
+                         self.internetReachable = true;
+                         self.backOnline();
+                     });
+            })
+            .detach();
         return;
     }
 
-    const auto product = timerID == installWatchTimerId(ClientId::Corvel) ? ClientId::Corvel
-                                                                         : static_cast<ClientId>(timerID - 1);
+    const auto product = timerID == installWatchTimerId(ClientId::Corvel)
+                             ? ClientId::Corvel
+                             : static_cast<ClientId>(timerID - 1);
     if (timerID == 1 || (timerID >= 3 && timerID <= installWatchTimerId(ClientId::Corvel)))
         watchInstall(product, timerID);
 }
@@ -528,27 +556,27 @@ bool StowportApplication::UpdateItemData(pz::Features::UpdateManager::Downloadab
 
     switch (item.updateType)
     {
-        case UpdateType::Production:
-            // The product's own installed version decides whether a build is newer; the program's
-            // version only speaks for the program itself.
-            item.installedVersion = item.clientId == ClientId::Stowport
-                                        ? pz::App::applicationVersion.toStdString()
-                                        : UpdateManager::getInstalledProductVersion(item.clientId).toStdString();
-            return true;
+    case UpdateType::Production:
+        // The product's own installed version decides whether a build is newer; the program's
+        // version only speaks for the program itself.
+        item.installedVersion = item.clientId == ClientId::Stowport
+                                    ? pz::App::applicationVersion.toStdString()
+                                    : UpdateManager::getInstalledProductVersion(item.clientId).toStdString();
+        return true;
 
-        case UpdateType::AddOns:
-            item.installedVersion =
-                UpdateManager::GetInstance() != nullptr
-                    ? UpdateManager::getInstalledProductVersion(
-                          UpdateManager::getClientIdForKey(juce::String::fromUTF8(item.itemKey.c_str())))
-                          .toStdString()
-                    : std::string();
-            return true;
+    case UpdateType::AddOns:
+        item.installedVersion =
+            UpdateManager::GetInstance() != nullptr
+                ? UpdateManager::getInstalledProductVersion(
+                      UpdateManager::getClientIdForKey(juce::String::fromUTF8(item.itemKey.c_str())))
+                      .toStdString()
+                : std::string();
+        return true;
 
-        case UpdateType::Beta:
-        case UpdateType::EarlyAccess:
-        case UpdateType::None:
-            break;
+    case UpdateType::Beta:
+    case UpdateType::EarlyAccess:
+    case UpdateType::None:
+        break;
     }
 
     return false;
@@ -559,50 +587,53 @@ bool StowportApplication::CheckBuildExpiration()
     return false;
 }
 
-void StowportApplication::OnUpdateCheckCompleted(BuildInfo const& build, bool updateAvailable, bool showErrors)
+void StowportApplication::OnUpdateCheckCompleted(BuildInfo const& build, bool updateAvailable,
+                                                 bool showErrors)
 {
     if (build.clientId != ClientId::Stowport)
         return;
 
-    onMessageThread([build, updateAvailable, showErrors](StowportApplication& self) {
-        self.handleStowportUpdateCheck(build, updateAvailable, showErrors);
-    });
+    onMessageThread([build, updateAvailable, showErrors](StowportApplication& self)
+                    { self.handleStowportUpdateCheck(build, updateAvailable, showErrors); });
 }
 
 void StowportApplication::OnAllUpdateChecksComplete(ClientId, std::vector<BuildInfo> const& builds)
 {
-    onMessageThread([builds](StowportApplication& self) {
-        using UpdateType = UpdateManager::UpdateType;
-
-        for (const auto& build : builds)
+    onMessageThread(
+        [builds](StowportApplication& self)
         {
-            if (build.versionStatus == 0 || build.displayVersion.isEmpty() || build.updateType == UpdateType::None)
-                continue;
-            if (build.updateType == UpdateType::AddOns && build.itemKey == "demoProjects")
-                continue;
+            using UpdateType = UpdateManager::UpdateType;
 
-            self.buildCache.cacheBuild(build, self.showBeta, self.showEA);
-        }
-
-        if (self.buildExpired)
-        {
-            if (auto* view = self.getMainView())
-                view->showActivitySpinner(false);
-            return;
-        }
-
-        for (auto& [id, started] : self.clientChecksStarted)
-        {
-            if (!started)
+            for (const auto& build : builds)
             {
-                started = true;
-                self.doUpdateCheck(id, false);
+                if (build.versionStatus == 0 || build.displayVersion.isEmpty() ||
+                    build.updateType == UpdateType::None)
+                    continue;
+                if (build.updateType == UpdateType::AddOns && build.itemKey == "demoProjects")
+                    continue;
+
+                self.buildCache.cacheBuild(build, self.showBeta, self.showEA);
+            }
+
+            if (self.buildExpired)
+            {
+                if (auto* view = self.getMainView())
+                    view->showActivitySpinner(false);
                 return;
             }
-        }
 
-        self.onUpdateChecksComplete(self.clientId);
-    });
+            for (auto& [id, started] : self.clientChecksStarted)
+            {
+                if (!started)
+                {
+                    started = true;
+                    self.doUpdateCheck(id, false);
+                    return;
+                }
+            }
+
+            self.onUpdateChecksComplete(self.clientId);
+        });
 }
 
 void StowportApplication::onUpdateChecksComplete(ClientId selected)
@@ -635,61 +666,71 @@ void StowportApplication::onUpdateChecksComplete(ClientId selected)
 
 void StowportApplication::DoUserLogin(int tag)
 {
-    onMessageThread([tag](StowportApplication& self) {
-        self.whenOnline(false, [tag](StowportApplication& app) {
-            if (app.signInManager == nullptr)
-                app.signInManager = std::make_unique<pz::Features::Account::SignInManager>(tag);
+    onMessageThread(
+        [tag](StowportApplication& self)
+        {
+            self.whenOnline(
+                false,
+                [tag](StowportApplication& app)
+                {
+                    if (app.signInManager == nullptr)
+                        app.signInManager = std::make_unique<pz::Features::Account::SignInManager>(tag);
 
-            app.signInManager->clientId = pz::TNAPI::ClientIds::Stowport;
-            app.signInManager->loginRequest = tag;
+                    app.signInManager->clientId = pz::TNAPI::ClientIds::Stowport;
+                    app.signInManager->loginRequest = tag;
 
-            auto* view = app.getMainView();
-            app.signInManager->start(view != nullptr ? view->getMessageParent() : nullptr);
+                    auto* view = app.getMainView();
+                    app.signInManager->start(view != nullptr ? view->getMessageParent() : nullptr);
+                });
         });
-    });
 }
 
-void StowportApplication::OnUserLogin(std::string const& userName, std::string const&, std::string const& userId)
+void StowportApplication::OnUserLogin(std::string const& userName, std::string const&,
+                                      std::string const& userId)
 {
     // The password is neither kept nor passed on.
-    onMessageThread([userName, userId](StowportApplication& self) {
-        self.whenOnline(false, [userName, userId](StowportApplication& app) {
-            if (app.appSettings != nullptr)
-                if (auto* settings = app.appSettings->getUserSettings())
-                {
-                    settings->setValue("UserName", juce::String(userName));
-                    settings->setValue("UserId", juce::String(userId));
-                }
+    onMessageThread(
+        [userName, userId](StowportApplication& self)
+        {
+            self.whenOnline(false,
+                            [userName, userId](StowportApplication& app)
+                            {
+                                if (app.appSettings != nullptr)
+                                    if (auto* settings = app.appSettings->getUserSettings())
+                                    {
+                                        settings->setValue("UserName", juce::String(userName));
+                                        settings->setValue("UserId", juce::String(userId));
+                                    }
 
-            app.doUpdateCheck(ClientId::Stowport, false);
+                                app.doUpdateCheck(ClientId::Stowport, false);
+                            });
         });
-    });
 }
 
 void StowportApplication::OnAcquireRefreshToken(std::string const& token)
 {
-    onMessageThread([token](StowportApplication& self) {
-        self.storeRefreshToken(token);
-        if (auto* view = self.getMainView())
-            view->setLoginStatus(false, false);
-    });
+    onMessageThread(
+        [token](StowportApplication& self)
+        {
+            self.storeRefreshToken(token);
+            if (auto* view = self.getMainView())
+                view->setLoginStatus(false, false);
+        });
 }
 
-void StowportApplication::OnAcquireAccessToken(std::string const&)
-{
-}
+void StowportApplication::OnAcquireAccessToken(std::string const&) {}
 
-void StowportApplication::OnUserAttemptedAuthorization(int, int)
-{
-}
+void StowportApplication::OnUserAttemptedAuthorization(int, int) {}
 
 void StowportApplication::OnSignOut()
 {
-    onMessageThread([](StowportApplication& self) {
-        self.storeRefreshToken({});
-        if (auto* view = self.getMainView())
-            view->setLoginStatus(false, false);
-    });
+    onMessageThread(
+        [](StowportApplication& self)
+        {
+            self.storeRefreshToken({});
+            if (auto* view = self.getMainView())
+                view->setLoginStatus(false, false);
+        });
 }
 
 void StowportApplication::storeRefreshToken(std::string const& token)
@@ -702,7 +743,8 @@ void StowportApplication::storeRefreshToken(std::string const& token)
 
 void StowportApplication::queueDownload(BuildInfo const& build, juce::File const& target)
 {
-    if (downloadStarting || xferScope != nullptr || ApiClient::instance().IsXferActive(true, juce::Uuid::null()))
+    if (downloadStarting || xferScope != nullptr ||
+        ApiClient::instance().IsXferActive(true, juce::Uuid::null()))
     {
         downloadQueue.emplace_back(build, target);
         return;
@@ -728,14 +770,16 @@ void StowportApplication::downloadInstaller(BuildInfo const& build, juce::File c
 
     whenOnline(
         true,
-        [build, target, generation](StowportApplication& app) {
+        [build, target, generation](StowportApplication& app)
+        {
             if (generation != app.downloadGeneration)
                 return;
 
             app.downloadStarting = false;
             app.startDownload(build, target);
         },
-        [generation](StowportApplication& app) {
+        [generation](StowportApplication& app)
+        {
             if (generation == app.downloadGeneration)
                 app.downloadStarting = false;
         });
@@ -750,8 +794,8 @@ void StowportApplication::startDownload(BuildInfo const& build, juce::File const
     api.InitInstance();
 
     if (xferScope == nullptr)
-        xferScope = std::make_shared<ApiClient::AutoBroadcastXferScope>(build.uuid, pz::TNAPI::InstallerDownload,
-                                                                        pz::TNAPI::Download);
+        xferScope = std::make_shared<ApiClient::AutoBroadcastXferScope>(
+            build.uuid, pz::TNAPI::InstallerDownload, pz::TNAPI::Download);
 
     target.getParentDirectory().createDirectory();
 
@@ -871,8 +915,8 @@ juce::File StowportApplication::getDerivedInstallerFile() const
 bool StowportApplication::runInstaller(juce::File const& installer, ClientId client)
 {
     // Only a file the program downloaded itself, by a legal name, is ever started.
-    if (!pz::App::InstallerFiles::isInstallerInFolder(installer, getInstallerDownloadFolder())
-        || !installer.existsAsFile())
+    if (!pz::App::InstallerFiles::isInstallerInFolder(installer, getInstallerDownloadFolder()) ||
+        !installer.existsAsFile())
         return false;
 
     juce::StringArray command;
@@ -896,10 +940,12 @@ bool StowportApplication::runInstaller(juce::File const& installer, ClientId cli
     if (ownInstaller)
     {
         // The program's own installer replaces it: give the installer a moment, then quit.
-        juce::Timer::callAfterDelay(1000, [state = shared, app = this] {
-            if (state->alive)
-                app->systemRequestedQuit();
-        });
+        juce::Timer::callAfterDelay(1000,
+                                    [state = shared, app = this]
+                                    {
+                                        if (state->alive)
+                                            app->systemRequestedQuit();
+                                    });
     }
 
     return true;
@@ -909,10 +955,12 @@ void StowportApplication::runInstallerAfterDownloadCompletion(juce::Uuid id, juc
 {
     if (ApiClient::instance().IsXferActive(false, id))
     {
-        juce::Timer::callAfterDelay(ownInstallerPollMs, [state = shared, app = this, id, installer] {
-            if (state->alive)
-                app->runInstallerAfterDownloadCompletion(id, installer);
-        });
+        juce::Timer::callAfterDelay(ownInstallerPollMs,
+                                    [state = shared, app = this, id, installer]
+                                    {
+                                        if (state->alive)
+                                            app->runInstallerAfterDownloadCompletion(id, installer);
+                                    });
         return;
     }
 
@@ -948,8 +996,8 @@ void StowportApplication::watchInstall(ClientId product, int timerId)
     const auto& builds = buildCache.getBuilds(product);
 
     auto now = ClientBuildCache::NotInstalled;
-    if (!builds.empty() && builds.front().versionStatus != 0 && builds.front().displayVersion.isNotEmpty()
-        && UpdateManager::GetInstance() != nullptr)
+    if (!builds.empty() && builds.front().versionStatus != 0 && builds.front().displayVersion.isNotEmpty() &&
+        UpdateManager::GetInstance() != nullptr)
         now = ClientBuildCache::computeInstallationState(product, builds.front());
 
     if (now == cached)
@@ -974,6 +1022,4 @@ void StowportApplication::handleStowportUpdateCheck(BuildInfo const& build, bool
     ownInstallerFile = getDerivedInstallerFile();
 }
 
-void StowportApplication::handleBuildExpired()
-{
-}
+void StowportApplication::handleBuildExpired() {}

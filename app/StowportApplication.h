@@ -72,7 +72,8 @@ public:
 
     void DoUserLogin(int) override;
     void OnUserAttemptedAuthorization(int result, int loginRequest) override;
-    void OnUserLogin(std::string const& userName, std::string const& password, std::string const& userId) override;
+    void OnUserLogin(std::string const& userName, std::string const& password,
+                     std::string const& userId) override;
     void OnAcquireRefreshToken(std::string const& token) override;
     void OnAcquireAccessToken(std::string const& token) override;
     void OnSignOut() override;
@@ -82,7 +83,8 @@ public:
     void OnUpdateCheckCompleted(BuildInfo const& build, bool updateAvailable, bool showErrors) override;
     void OnAllUpdateChecksComplete(ClientId clientId, std::vector<BuildInfo> const& builds) override;
 
-    void XferBegin(juce::Uuid const& id, pz::TNAPI::XferType type, pz::TNAPI::XferDirection direction) override;
+    void XferBegin(juce::Uuid const& id, pz::TNAPI::XferType type,
+                   pz::TNAPI::XferDirection direction) override;
     void XferProgress(juce::Uuid const& id, juce::File const& file, pz::TNAPI::XferType type,
                       pz::TNAPI::XferDirection direction, float progress, bool& cancel) override;
     void XferEnd(juce::Uuid const& id, pz::TNAPI::XferType type, pz::TNAPI::XferDirection direction,
@@ -122,7 +124,8 @@ public:
     juce::File getDerivedInstallerFile() const;
     bool runInstaller(juce::File const& installer, ClientId client);
     void runInstallerAfterDownloadCompletion(juce::Uuid id, juce::File installer);
-    bool startClientInstall(juce::File const& installer, ClientId client, ClientBuildCache::InstallationState state);
+    bool startClientInstall(juce::File const& installer, ClientId client,
+                            ClientBuildCache::InstallationState state);
     ClientBuildCache::InstallationState getInstallationState(ClientId id) const;
 
     // Self-update and build expiry.

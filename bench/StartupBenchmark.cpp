@@ -49,7 +49,8 @@ int main(int argc, char* argv[])
     home.createDirectory();
     setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
 
-    const auto folder = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory();
+    const auto folder =
+        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory();
     const auto bare = folder.getChildFile("stowport_bench_bare_window").getFullPathName();
     const auto stowport = folder.getChildFile("stowport_bench_stowport_probe").getFullPathName();
 
@@ -64,8 +65,8 @@ int main(int argc, char* argv[])
 
     home.deleteRecursively();
 
-    if (std::any_of(bareTimes.begin(), bareTimes.end(), [](double t) { return t < 0; })
-        || std::any_of(stowportTimes.begin(), stowportTimes.end(), [](double t) { return t < 0; }))
+    if (std::any_of(bareTimes.begin(), bareTimes.end(), [](double t) { return t < 0; }) ||
+        std::any_of(stowportTimes.begin(), stowportTimes.end(), [](double t) { return t < 0; }))
     {
         std::fprintf(stderr, "a probe did not report (is there a display?)\n");
         return 1;

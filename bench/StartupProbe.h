@@ -13,23 +13,25 @@ namespace stowport::bench
 inline void reportWhenShowing(juce::Component* window)
 {
     juce::Component::SafePointer<juce::Component> safe(window);
-    juce::MessageManager::callAsync([safe] {
-        if (safe == nullptr)
-            return;
-
-        if (!safe->isShowing() || safe->getPeer() == nullptr)
+    juce::MessageManager::callAsync(
+        [safe]
         {
-            reportWhenShowing(safe.getComponent());
-            return;
-        }
+            if (safe == nullptr)
+                return;
 
-        const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
-        std::printf("READY %lld\n", static_cast<long long>(now));
-        std::fflush(stdout);
-        juce::JUCEApplicationBase::quit();
-    });
+            if (!safe->isShowing() || safe->getPeer() == nullptr)
+            {
+                reportWhenShowing(safe.getComponent());
+                return;
+            }
+
+            const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+            std::printf("READY %lld\n", static_cast<long long>(now));
+            std::fflush(stdout);
+            juce::JUCEApplicationBase::quit();
+        });
 }
 
 } // namespace stowport::bench

@@ -13,22 +13,15 @@ void MainComponent::paint(juce::Graphics& g)
 // The views these reach (sidebar, builds view, progress view, activity overlay) come with the main
 // window; until then the reports have nothing to show.
 
-void MainComponent::setLoginStatus(bool, bool)
+void MainComponent::setLoginStatus(bool, bool) {}
+
+void MainComponent::setInternetStatus(bool) {}
+
+void MainComponent::showActivitySpinner(bool) {}
+
+void MainComponent::updateDownloadStatus(pz::Features::UpdateManager::BuildInfo const&, DownloadStatus, float,
+                                         bool)
 {
 }
 
-void MainComponent::setInternetStatus(bool)
-{
-}
-
-void MainComponent::showActivitySpinner(bool)
-{
-}
-
-void MainComponent::updateDownloadStatus(pz::Features::UpdateManager::BuildInfo const&, DownloadStatus, float, bool)
-{
-}
-
-void MainComponent::setClientTabs(std::vector<pz::Features::UpdateManager::ClientId> const&)
-{
-}
+void MainComponent::setClientTabs(std::vector<pz::Features::UpdateManager::ClientId> const&) {}

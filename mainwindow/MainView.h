@@ -20,8 +20,8 @@ public:
     /** "Getting updates..." over the activity overlay, or neither. */
     virtual void showActivitySpinner(bool show) = 0;
     /** A phase of the application's current download (message thread). */
-    virtual void updateDownloadStatus(pz::Features::UpdateManager::BuildInfo const& build, DownloadStatus status,
-                                      float progress, bool cancelled) = 0;
+    virtual void updateDownloadStatus(pz::Features::UpdateManager::BuildInfo const& build,
+                                      DownloadStatus status, float progress, bool cancelled) = 0;
     /** The products that get tabs, in tab order; the sidebar rebuilds its tabs (message thread). */
     virtual void setClientTabs(std::vector<pz::Features::UpdateManager::ClientId> const& clientIds) = 0;
     /** The component message boxes and dialogs are attached to. */

@@ -65,7 +65,9 @@ juce::File downloadsFolder()
 
 juce::String nativeArchitecture()
 {
-    struct utsname names {};
+    struct utsname names
+    {
+    };
     if (::uname(&names) == 0)
         return juce::String(names.machine);
 

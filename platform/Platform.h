@@ -9,11 +9,11 @@ namespace pz::Platform
     conventions (XDG); every path is derived from HOME at the time of the call. */
 struct Facts
 {
-    juce::File userDataBase;      // per-user application data (~/.config)
-    juce::File sharedDataBase;    // data shared by the maker's programs (~/.local/share)
-    juce::File downloadsFolder;   // the user's downloads folder
+    juce::File userDataBase;    // per-user application data (~/.config)
+    juce::File sharedDataBase;  // data shared by the maker's programs (~/.local/share)
+    juce::File downloadsFolder; // the user's downloads folder
     juce::File homeFolder;
-    juce::String architecture;    // as uname reports it, e.g. "x86_64" or "aarch64"
+    juce::String architecture; // as uname reports it, e.g. "x86_64" or "aarch64"
 };
 
 juce::File userDataFolder();

@@ -505,7 +505,7 @@ void UpdateManager::deliverResults(Check& check)
     {
         const juce::ScopedReadLock lock(listenerLock);
         callListeners([&](UpdateManagerListener& listener)
-                       { listener.OnUpdateCheckCompleted(build, available, showErrors); });
+                      { listener.OnUpdateCheckCompleted(build, available, showErrors); });
     };
 
     if (!check.updateAvailable)
@@ -525,7 +525,7 @@ void UpdateManager::deliverResults(Check& check)
 
     const juce::ScopedReadLock lock(listenerLock);
     callListeners([&](UpdateManagerListener& listener)
-                   { listener.OnAllUpdateChecksComplete(check.clientId, check.builds); });
+                  { listener.OnAllUpdateChecksComplete(check.clientId, check.builds); });
 }
 
 } // namespace pz::Features

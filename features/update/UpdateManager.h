@@ -176,8 +176,7 @@ private:
     /** Calls every listener; the caller holds listenerLock for reading. Readers on several threads
         may do this at once, so each walks its own copy of the list: the list's own iteration
         keeps shared state that concurrent walks would corrupt. */
-    template <typename Callback>
-    void callListeners(Callback&& callback)
+    template <typename Callback> void callListeners(Callback&& callback)
     {
         const auto copy = listeners.getListeners();
         for (auto* listener : copy)

@@ -15,7 +15,8 @@ juce::File GetApplicationDataFolder(const Facts& facts, bool perUser, const juce
                                     const juce::String& applicationName)
 {
     const auto base = perUser ? facts.userDataBase : facts.sharedDataBase;
-    const auto folder = childOrSelf(childOrSelf(base.getChildFile("Brevant"), subFolderName), applicationName);
+    const auto folder =
+        childOrSelf(childOrSelf(base.getChildFile("Brevant"), subFolderName), applicationName);
 
     // Only a folder will do: a file of that name is no data folder.
     if (folder.getFullPathName().isNotEmpty() && folder.isDirectory())

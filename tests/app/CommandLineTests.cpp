@@ -29,13 +29,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"/clientid 14", {{"clientid", "14"}}},
                       ParseCase{"-clientId = 3", {{"clientId", "= 3"}}},
                       ParseCase{"-name=\"a -b /c\"", {{"name", "a -b /c"}}},
-                      ParseCase{"-file=/Users/me/a.txt", {{"file", ""}, {"Users", ""}, {"me", ""}, {"a.txt", ""}}},
+                      ParseCase{"-file=/Users/me/a.txt",
+                                {{"file", ""}, {"Users", ""}, {"me", ""}, {"a.txt", ""}}},
                       ParseCase{"-clientId=1 -clientId=3", {{"clientId", "3"}}},
                       ParseCase{"-ClientID=1 -clientId=3", {{"ClientID", "1"}, {"clientId", "3"}}},
-                      ParseCase{"-\"clientId=5\"", {{"clientId", "5"}}},
-                      ParseCase{"--x=1", {{"x", "1"}}},
-                      ParseCase{"-=5 -k", {{"k", ""}}},
-                      ParseCase{"-clientId", {{"clientId", ""}}}));
+                      ParseCase{"-\"clientId=5\"", {{"clientId", "5"}}}, ParseCase{"--x=1", {{"x", "1"}}},
+                      ParseCase{"-=5 -k", {{"k", ""}}}, ParseCase{"-clientId", {{"clientId", ""}}}));
 
 TEST(CommandLineLookup, IgnoresCaseAndTakesTheFirstKeyInMapOrder)
 {

@@ -54,8 +54,10 @@ TEST(Endpoints, SettingsThenEnvironmentOverrideTheDefaults)
 TEST(SharedConstants, VersionsEndpointsDifferOnlyInTheirLastSegment)
 {
     using namespace pz::Utils::AwsApiResources;
-    EXPECT_EQ(URL_VERSIONS_ENDPOINT().toString(false), "https://versions.brevant.example/brevant-aws-api/versions/release");
-    EXPECT_EQ(URL_VERSIONS_ENDPOINT_TEST().toString(false), "https://versions.brevant.example/brevant-aws-api/versions/test");
+    EXPECT_EQ(URL_VERSIONS_ENDPOINT().toString(false),
+              "https://versions.brevant.example/brevant-aws-api/versions/release");
+    EXPECT_EQ(URL_VERSIONS_ENDPOINT_TEST().toString(false),
+              "https://versions.brevant.example/brevant-aws-api/versions/test");
     EXPECT_EQ(pz::Features::Account::callbackUri.toString(false), "http://localhost:4342/callback");
     EXPECT_EQ(pz::PlixShared::s_appCmdMgr, nullptr);
 }
@@ -63,7 +65,8 @@ TEST(SharedConstants, VersionsEndpointsDifferOnlyInTheirLastSegment)
 TEST(SharedConstants, SignInLogosAreDataUris)
 {
     using namespace pz::Features::Account;
-    for (const auto* logo : {&wqdSvgDataUri, &plixSvgDataUri, &corvelSvgDataUri, &plixSvgDataUriRed, &corvelSvgDataUriRed})
+    for (const auto* logo :
+         {&wqdSvgDataUri, &plixSvgDataUri, &corvelSvgDataUri, &plixSvgDataUriRed, &corvelSvgDataUriRed})
     {
         EXPECT_EQ(logo->rfind("data:image/svg+xml,%3Csvg", 0), 0u);
         EXPECT_EQ(logo->substr(logo->size() - 3), "%0A");

@@ -23,8 +23,8 @@ TEST(InstallerFiles, NameComesFromTheUrlsLastSegmentAndStaysInsideTheFolder)
                           Case{"https://cdn.example/a/Setup.exe?sig=1/2#x", "Setup.exe"},
                           Case{"https://cdn.example/a/..%2F..%2Fevil.sh", "evil.sh"},
                           Case{"https://cdn.example/a/%2E%2E", ""}, Case{"https://cdn.example/a/", ""},
-                          Case{"https://cdn.example/a/.", ""}, Case{"https://cdn.example/a/x%3Ay%2A.exe", "xy.exe"},
-                          Case{"", ""}})
+                          Case{"https://cdn.example/a/.", ""},
+                          Case{"https://cdn.example/a/x%3Ay%2A.exe", "xy.exe"}, Case{"", ""}})
     {
         EXPECT_EQ(InstallerFiles::fileNameForUrl(juce::URL(c.url)), c.name) << c.url;
     }
@@ -52,8 +52,9 @@ TEST(InstallerLaunch, WindowsCommandTable)
         juce::StringArray expected;
     };
 
-    for (const auto& c : {Case{false, false, {path}}, Case{true, false, {path, "/SILENT", "/AUTORUN"}},
-                          Case{false, true, {path, "/SILENT", "/AUTORUN"}}, Case{true, true, {path, "/SILENT", "/AUTORUN"}}})
+    for (const auto& c :
+         {Case{false, false, {path}}, Case{true, false, {path, "/SILENT", "/AUTORUN"}},
+          Case{false, true, {path, "/SILENT", "/AUTORUN"}}, Case{true, true, {path, "/SILENT", "/AUTORUN"}}})
         EXPECT_EQ(pz::Platform::Windows::installerCommand(installer, c.installed, c.own), c.expected);
 
     EXPECT_EQ(pz::Platform::Mac::installerCommand(installer), (juce::StringArray{"open", path}));
@@ -70,13 +71,15 @@ TEST(InstallerLaunch, DownloadFoldersOfBothBuilds)
 
     // No downloads folder from the platform: the home folder's, never one at the root.
     facts.downloadsFolder = juce::File();
-    EXPECT_EQ(pz::Platform::Windows::installerDownloadFolder(facts), juce::File("/home/me/Downloads/Brevant"));
+    EXPECT_EQ(pz::Platform::Windows::installerDownloadFolder(facts),
+              juce::File("/home/me/Downloads/Brevant"));
 }
 
 TEST(InstallerLaunch, OwnInstallerIgnoresLetterCase)
 {
     const juce::File own("/home/me/Downloads/Brevant/StowportSetup.exe");
-    EXPECT_TRUE(pz::Platform::Windows::sameFile(own, juce::File("/home/me/Downloads/Brevant/stowportsetup.EXE")));
+    EXPECT_TRUE(
+        pz::Platform::Windows::sameFile(own, juce::File("/home/me/Downloads/Brevant/stowportsetup.EXE")));
     EXPECT_TRUE(pz::Platform::Mac::sameFile(own, juce::File("/HOME/me/Downloads/Brevant/StowportSetup.exe")));
     EXPECT_FALSE(pz::Platform::Windows::sameFile(own, juce::File("/home/me/Downloads/Brevant/Other.exe")));
 }

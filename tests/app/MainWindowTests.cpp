@@ -23,8 +23,8 @@ TEST(MainWindow, OpensFilledWithinItsSizeLimits)
     EXPECT_EQ(window.getConstrainer()->getMaximumHeight(), 32768);
 
     // A resize by the user goes through the window's constrainer.
-    window.getConstrainer()->setBoundsForComponent(&window, {window.getX(), window.getY(), 300, 200}, false, false,
-                                                   true, true);
+    window.getConstrainer()->setBoundsForComponent(&window, {window.getX(), window.getY(), 300, 200}, false,
+                                                   false, true, true);
     // With a native title bar JUCE applies the limits to the whole window, frame included.
     const auto optionalFrame = window.getPeer()->getFrameSizeIfPresent();
     const auto frame = optionalFrame ? *optionalFrame : juce::BorderSize<int>();

@@ -20,7 +20,9 @@ TEST(PlatformFolders, FollowHomeAndTheDesktopsConventions)
     const auto elsewhere = testHome().getChildFile("Fetched");
     elsewhere.createDirectory();
     testHome().getChildFile(".config").createDirectory();
-    testHome().getChildFile(".config/user-dirs.dirs").replaceWithText("# comment\nXDG_DOWNLOAD_DIR=\"$HOME/Fetched\"\n");
+    testHome()
+        .getChildFile(".config/user-dirs.dirs")
+        .replaceWithText("# comment\nXDG_DOWNLOAD_DIR=\"$HOME/Fetched\"\n");
     EXPECT_EQ(pz::Platform::downloadsFolder(), elsewhere);
 
     // A desktop that turned its downloads folder off points it at HOME itself.
@@ -59,13 +61,15 @@ TEST(PlatformVariants, DataFoldersOfBothBuilds)
         const char* expected;
     };
 
-    for (const auto& c : {Case{false, true, "", "user/Brevant/App"}, Case{false, false, "", "shared/Brevant/App"},
-                          Case{false, true, "Sub", "user/Brevant/Sub/App"},
-                          Case{true, true, "", "user/Application Support/Brevant/App"},
-                          Case{true, false, "", "shared/Brevant/App"}})
+    for (const auto& c :
+         {Case{false, true, "", "user/Brevant/App"}, Case{false, false, "", "shared/Brevant/App"},
+          Case{false, true, "Sub", "user/Brevant/Sub/App"},
+          Case{true, true, "", "user/Application Support/Brevant/App"},
+          Case{true, false, "", "shared/Brevant/App"}})
     {
-        const auto folder = c.mac ? pz::Platform::Mac::GetApplicationDataFolder(facts, c.perUser, c.subFolder, "App")
-                                  : pz::Platform::Windows::GetApplicationDataFolder(facts, c.perUser, c.subFolder, "App");
+        const auto folder =
+            c.mac ? pz::Platform::Mac::GetApplicationDataFolder(facts, c.perUser, c.subFolder, "App")
+                  : pz::Platform::Windows::GetApplicationDataFolder(facts, c.perUser, c.subFolder, "App");
         EXPECT_EQ(folder, testHome().getChildFile(c.expected)) << c.expected;
         EXPECT_TRUE(folder.isDirectory()) << c.expected;
     }

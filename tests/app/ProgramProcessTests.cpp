@@ -24,7 +24,8 @@ juce::String run(const juce::StringArray& command, int timeoutMs = 10000)
 
 juce::StringArray programWindows()
 {
-    auto ids = juce::StringArray::fromLines(run({"xdotool", "search", "--onlyvisible", "--class", "Stowport"}));
+    auto ids =
+        juce::StringArray::fromLines(run({"xdotool", "search", "--onlyvisible", "--class", "Stowport"}));
     ids.removeEmptyStrings();
     return ids;
 }

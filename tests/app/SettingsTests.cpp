@@ -90,7 +90,8 @@ TEST(Settings, KeysAreCaseSensitive)
 {
     settingsFile().getParentDirectory().createDirectory();
     settingsFile().replaceWithText("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                   "<PROPERTIES><VALUE name=\"clientid\" val=\"7\"/><VALUE name=\"ClientId\" val=\"2\"/></PROPERTIES>\n");
+                                   "<PROPERTIES><VALUE name=\"clientid\" val=\"7\"/><VALUE name=\"ClientId\" "
+                                   "val=\"2\"/></PROPERTIES>\n");
 
     auto store = openStore();
     EXPECT_EQ(store->getUserSettings()->getIntValue("ClientId", 1), 2);

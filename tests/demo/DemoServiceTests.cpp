@@ -56,13 +56,15 @@ TEST_F(DemoServiceTest, RootAnswersOkUnavailableOrRefuses)
 
 TEST_F(DemoServiceTest, RecordsEveryRequestWithItsParametersInOrder)
 {
-    client->Post("/anything?b=2&a=1", {{"x-api-key", "secret"}}, "z=3&y=%20", "application/x-www-form-urlencoded");
+    client->Post("/anything?b=2&a=1", {{"x-api-key", "secret"}}, "z=3&y=%20",
+                 "application/x-www-form-urlencoded");
 
     const auto log = service->requestsTo("/anything");
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].method, "POST");
     EXPECT_EQ(log[0].header("X-Api-Key"), "secret");
-    const std::vector<std::pair<std::string, std::string>> order{{"b", "2"}, {"a", "1"}, {"z", "3"}, {"y", " "}};
+    const std::vector<std::pair<std::string, std::string>> order{
+        {"b", "2"}, {"a", "1"}, {"z", "3"}, {"y", " "}};
     EXPECT_EQ(log[0].paramOrder, order);
     EXPECT_EQ(log[0].param("y"), " ");
 
@@ -97,10 +99,11 @@ TEST_F(DemoServiceTest, ServesAssetsWholeOrWithTheirFailures)
     AssetRoutes::Behaviour paced;
     paced.bytesPerSecond = 2000000;
 
-    for (const auto& c : {Case{"whole", normal, 200, 200000, false}, Case{"404", notFound, 404, 0, false},
-                          Case{"500", serverError, 500, 0, false}, Case{"truncate", truncated, 200, 199000, false},
-                          Case{"close", closeEarly, 0, 0, false}, Case{"no length", noLength, 200, 200000, true},
-                          Case{"paced", paced, 200, 200000, false}})
+    for (const auto& c :
+         {Case{"whole", normal, 200, 200000, false}, Case{"404", notFound, 404, 0, false},
+          Case{"500", serverError, 500, 0, false}, Case{"truncate", truncated, 200, 199000, false},
+          Case{"close", closeEarly, 0, 0, false}, Case{"no length", noLength, 200, 200000, true},
+          Case{"paced", paced, 200, 200000, false}})
     {
         service->assets().setBehaviour("installer.bin", c.behaviour);
         const auto reply = client->Get("/assets/installer.bin");
@@ -150,11 +153,13 @@ TEST_F(DemoServiceTest, APausedBodyWaitsForResume)
     service->assets().setBehaviour("installer.bin", pause);
 
     std::string body;
-    std::thread reader([&] {
-        const auto reply = client->Get("/assets/installer.bin");
-        if (reply)
-            body = reply->body;
-    });
+    std::thread reader(
+        [&]
+        {
+            const auto reply = client->Get("/assets/installer.bin");
+            if (reply)
+                body = reply->body;
+        });
 
     ASSERT_TRUE(stowport::test::pumpUntil([&] { return service->assets().isPaused(); }));
     EXPECT_TRUE(body.empty());
@@ -206,7 +211,8 @@ TEST(DemoServiceProgram, ListsItsOptionsAndRejectsUnknownOnes)
     EXPECT_EQ(badReply.getExitCode(), 2u);
 
     juce::ChildProcess missingData;
-    ASSERT_TRUE(missingData.start(juce::StringArray{STOWPORT_DEMO_EXECUTABLE, "--data", "/nonexistent/folder"}));
+    ASSERT_TRUE(
+        missingData.start(juce::StringArray{STOWPORT_DEMO_EXECUTABLE, "--data", "/nonexistent/folder"}));
     missingData.waitForProcessToFinish(5000);
     EXPECT_EQ(missingData.getExitCode(), 2u);
 }

@@ -45,7 +45,9 @@ bool hasDisplay()
 
 int fileMode(const juce::File& file)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0)
         return -1;
 

@@ -19,10 +19,7 @@ public:
         ::setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
     }
 
-    void OnTestEnd(const ::testing::TestInfo&) override
-    {
-        home.deleteRecursively();
-    }
+    void OnTestEnd(const ::testing::TestInfo&) override { home.deleteRecursively(); }
 
 private:
     juce::File home;

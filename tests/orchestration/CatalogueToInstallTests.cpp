@@ -27,9 +27,11 @@ TEST_F(OrchestrationTest, FromTheCatalogueToAnInstalledProduct)
 
     // The version row's part: when the download has ended well, start the install.
     const auto target = targetFor(build);
-    view.onDownload = [&](const BuildInfo& reported, DownloadStatus status, float, bool cancelled) {
+    view.onDownload = [&](const BuildInfo& reported, DownloadStatus status, float, bool cancelled)
+    {
         if (reported.uuid == build.uuid && status == DownloadStatus::Ended && !cancelled)
-            (*app)->startClientInstall(target, ClientId::Pennic, (*app)->getInstallationState(ClientId::Pennic));
+            (*app)->startClientInstall(target, ClientId::Pennic,
+                                       (*app)->getInstallationState(ClientId::Pennic));
     };
 
     const auto modelsBefore = model.models.size();
@@ -37,7 +39,8 @@ TEST_F(OrchestrationTest, FromTheCatalogueToAnInstalledProduct)
 
     // The installer writes its version file; the watch (every 5 s) sees it and refreshes the product.
     ASSERT_TRUE(pumpUntil(
-        [&] { return (*app)->getInstallationState(ClientId::Pennic) != ClientBuildCache::NotInstalled; }, 30000));
+        [&] { return (*app)->getInstallationState(ClientId::Pennic) != ClientBuildCache::NotInstalled; },
+        30000));
 
     EXPECT_EQ(pz::Features::UpdateManager::getInstalledProductVersion(ClientId::Pennic), build.version);
     EXPECT_EQ((*app)->getInstallationState(ClientId::Pennic), ClientBuildCache::SameInstalled);
@@ -47,7 +50,8 @@ TEST_F(OrchestrationTest, FromTheCatalogueToAnInstalledProduct)
 
     EXPECT_EQ(view.startOrder(), std::vector<juce::Uuid>{build.uuid});
     EXPECT_EQ(target.getSize(), build.downloadSize);
-    EXPECT_EQ(service.assets().requestCount(pz::App::InstallerFiles::fileNameForUrl(build.downloadUrl).toStdString()),
+    EXPECT_EQ(service.assets().requestCount(
+                  pz::App::InstallerFiles::fileNameForUrl(build.downloadUrl).toStdString()),
               1);
 }
 } // namespace

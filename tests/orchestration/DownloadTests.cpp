@@ -122,9 +122,10 @@ TEST_F(DownloadTest, AFailedDownloadEndsLikeACancelledOneAndLeavesNothing)
         service.assets().setDefaultBehaviour(c.behaviour);
 
         bool cancelled = false;
-        view.onDownload = [&](const BuildInfo& reported, DownloadStatus status, float progress, bool) {
-            if (c.cancelAt30Percent && !cancelled && reported.uuid == build.uuid
-                && status == DownloadStatus::InProgress && progress >= 0.3f)
+        view.onDownload = [&](const BuildInfo& reported, DownloadStatus status, float progress, bool)
+        {
+            if (c.cancelAt30Percent && !cancelled && reported.uuid == build.uuid &&
+                status == DownloadStatus::InProgress && progress >= 0.3f)
             {
                 cancelled = true;
                 (*app)->cancelDownload();

@@ -10,13 +10,14 @@ using stowport::test::pumpUntil;
 namespace
 {
 /** A stand-in installer that records its arguments, one per line, and stays up for a moment. */
-juce::File writeRecordingInstaller(const juce::File& folder, const juce::String& name, const juce::File& record)
+juce::File writeRecordingInstaller(const juce::File& folder, const juce::String& name,
+                                   const juce::File& record)
 {
     folder.createDirectory();
     const auto script = folder.getChildFile(name);
-    script.replaceWithText("#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > '"
-                           + record.getFullPathName() + ".part'\nmv '" + record.getFullPathName() + ".part' '"
-                           + record.getFullPathName() + "'\nsleep 1\n",
+    script.replaceWithText("#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                               record.getFullPathName() + ".part'\nmv '" + record.getFullPathName() +
+                               ".part' '" + record.getFullPathName() + "'\nsleep 1\n",
                            false, false, "\n");
     script.setExecutePermission(true);
     return script;
@@ -60,7 +61,8 @@ TEST_F(InstallerTest, AnInstallerWithBlanksInItsPathGetsItsSwitchesAsSeparateArg
     record.deleteFile();
     (*app)->buildCache.installationStates[ClientId::Pennic] = ClientBuildCache::OlderInstalled;
     ASSERT_TRUE((*app)->runInstaller(installer, ClientId::Pennic));
-    EXPECT_EQ(recordedArguments(record), (juce::StringArray{installer.getFullPathName(), "/SILENT", "/AUTORUN"}));
+    EXPECT_EQ(recordedArguments(record),
+              (juce::StringArray{installer.getFullPathName(), "/SILENT", "/AUTORUN"}));
 }
 
 TEST_F(InstallerTest, TheProgramsOwnInstallerGetsItsSwitchesAndEndsTheProgram)
@@ -70,7 +72,8 @@ TEST_F(InstallerTest, TheProgramsOwnInstallerGetsItsSwitchesAndEndsTheProgram)
     (*app)->ownInstallerFile = installer;
 
     ASSERT_TRUE((*app)->runInstaller(installer, ClientId::None));
-    EXPECT_EQ(recordedArguments(record), (juce::StringArray{installer.getFullPathName(), "/SILENT", "/AUTORUN"}));
+    EXPECT_EQ(recordedArguments(record),
+              (juce::StringArray{installer.getFullPathName(), "/SILENT", "/AUTORUN"}));
     EXPECT_EQ(app->quitRequests, 0);
     EXPECT_TRUE(pumpUntil([this] { return app->quitRequests == 1; }, 3000));
 }

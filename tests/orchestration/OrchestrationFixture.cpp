@@ -19,10 +19,13 @@ void OrchestrationTest::TearDown()
     app.reset();
     // Checks still under way report to the update service's listeners: let them end here, with
     // nobody listening, rather than in the next test's application.
-    pumpUntil([] {
-        auto* updates = pz::Features::UpdateManager::GetInstance();
-        return updates == nullptr || !updates->isChecking();
-    }, 20000);
+    pumpUntil(
+        []
+        {
+            auto* updates = pz::Features::UpdateManager::GetInstance();
+            return updates == nullptr || !updates->isChecking();
+        },
+        20000);
     pumpFor(100);
     service.stop();
     EXPECT_EQ(browser.launches.load(), 0);
@@ -64,8 +67,8 @@ OrchestrationTest::BuildInfo OrchestrationTest::generatedBuild(const std::string
     build.displayVersion = "1.0";
     build.versionStatus = 1;
     build.downloadSize = size;
-    build.downloadUrl = juce::URL(juce::String(service.baseUrl()) + "/assets/"
-                                  + juce::URL::addEscapeChars(juce::String(name), false));
+    build.downloadUrl = juce::URL(juce::String(service.baseUrl()) + "/assets/" +
+                                  juce::URL::addEscapeChars(juce::String(name), false));
     return build;
 }
 

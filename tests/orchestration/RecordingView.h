@@ -44,7 +44,8 @@ public:
         spinner.push_back(show);
     }
 
-    void updateDownloadStatus(BuildInfo const& build, DownloadStatus status, float progress, bool cancelled) override
+    void updateDownloadStatus(BuildInfo const& build, DownloadStatus status, float progress,
+                              bool cancelled) override
     {
         EXPECT_MESSAGE_THREAD();
         downloads.push_back({build.uuid, status, progress, cancelled});
@@ -88,10 +89,7 @@ public:
     std::function<void(BuildInfo const&, DownloadStatus, float, bool)> onDownload;
 
 private:
-    static void EXPECT_MESSAGE_THREAD()
-    {
-        EXPECT_TRUE(juce::MessageManager::existsAndIsCurrentThread());
-    }
+    static void EXPECT_MESSAGE_THREAD() { EXPECT_TRUE(juce::MessageManager::existsAndIsCurrentThread()); }
 };
 
 } // namespace stowport::test

@@ -5,11 +5,11 @@
 #include "features/update/UpdateManager.h"
 #include "tnapi/ApiClient.h"
 
+using pz::Features::UpdateManager;
 using stowport::test::OrchestrationTest;
 using stowport::test::pumpFor;
 using stowport::test::pumpUntil;
 using stowport::test::readSettings;
-using pz::Features::UpdateManager;
 
 namespace
 {
@@ -64,9 +64,10 @@ TEST_F(OrchestrationTest, OfflineShowsOneNoticeAndTheReturnOfTheInternetChecksAg
 
     ASSERT_TRUE(pumpUntil([this] { return !presenter.shown.empty(); }));
     EXPECT_EQ(noticeTitles(presenter), std::vector<juce::String>{"Cannot Reach Internet"});
-    EXPECT_EQ(presenter.shown.front().text,
-              "The requested service requires an internet connection. Please check your internet connection, or "
-              "firewall settings, and try again.");
+    EXPECT_EQ(
+        presenter.shown.front().text,
+        "The requested service requires an internet connection. Please check your internet connection, or "
+        "firewall settings, and try again.");
     EXPECT_TRUE((*app)->isTimerRunning(0));
     EXPECT_FALSE((*app)->internetReachable);
     ASSERT_FALSE(view.internetStatus.empty());
@@ -97,7 +98,8 @@ TEST_F(OrchestrationTest, NoProductWithBuildsEndsTheChainWithANotice)
 
     ASSERT_TRUE(pumpUntil([this] { return !presenter.shown.empty(); }, 20000));
     EXPECT_EQ(presenter.shown.front().title, "No Products Available");
-    EXPECT_EQ(presenter.shown.front().text, "No products available in Stowport catalog. Please try again later.");
+    EXPECT_EQ(presenter.shown.front().text,
+              "No products available in Stowport catalog. Please try again later.");
     EXPECT_TRUE(view.tabs.empty());
     EXPECT_FALSE(view.spinnerShowing()); // nothing stays covered by "Getting updates..."
 }
@@ -179,10 +181,13 @@ TEST_F(OrchestrationTest, ASignInStoresTheAccountAndChecksAgain)
     pz::TNAPI::ApiClient::instance().SetUserName(user.name);
 
     // As the sign-in thread delivers it: off the message thread.
-    std::thread([this, user] {
-        (*app)->OnAcquireRefreshToken("rt-new");
-        (*app)->OnUserLogin(user.name, "", user.id);
-    }).join();
+    std::thread(
+        [this, user]
+        {
+            (*app)->OnAcquireRefreshToken("rt-new");
+            (*app)->OnUserLogin(user.name, "", user.id);
+        })
+        .join();
 
     ASSERT_TRUE(pumpUntil([this] { return versionRequests() > 0; }, 10000));
     app->shutDown();

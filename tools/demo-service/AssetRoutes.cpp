@@ -26,13 +26,12 @@ bool safeName(const std::string& name)
         return false;
 
     const std::filesystem::path path(name);
-    return std::none_of(path.begin(), path.end(), [](const auto& part) { return part == ".." || part == "."; });
+    return std::none_of(path.begin(), path.end(),
+                        [](const auto& part) { return part == ".." || part == "."; });
 }
 } // namespace
 
-AssetRoutes::AssetRoutes(DemoService& service) : owner(service)
-{
-}
+AssetRoutes::AssetRoutes(DemoService& service) : owner(service) {}
 
 void AssetRoutes::setDefaultBehaviour(const Behaviour& behaviour)
 {
@@ -132,9 +131,8 @@ void AssetRoutes::registerRoutes(httplib::Server& server)
         releasing = false;
     }
 
-    server.Get(R"(/assets/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
-        serve(request.matches[1].str(), response);
-    });
+    server.Get(R"(/assets/(.+))", [this](const httplib::Request& request, httplib::Response& response)
+               { serve(request.matches[1].str(), response); });
 }
 
 void AssetRoutes::serve(const std::string& name, httplib::Response& response)
@@ -181,9 +179,10 @@ void AssetRoutes::serve(const std::string& name, httplib::Response& response)
     else if (behaviour.failure == Failure::CloseEarly)
         stopAt = static_cast<std::int64_t>(static_cast<double>(fileSize) * behaviour.closeAtFraction);
 
-    const std::int64_t pauseAt = behaviour.pauseAtFraction >= 0.0
-                                     ? static_cast<std::int64_t>(static_cast<double>(fileSize) * behaviour.pauseAtFraction)
-                                     : -1;
+    const std::int64_t pauseAt =
+        behaviour.pauseAtFraction >= 0.0
+            ? static_cast<std::int64_t>(static_cast<double>(fileSize) * behaviour.pauseAtFraction)
+            : -1;
 
     struct BodyState
     {
@@ -195,8 +194,9 @@ void AssetRoutes::serve(const std::string& name, httplib::Response& response)
     if (!source->generated)
         state->in.open(source->file, std::ios::binary);
 
-    auto provide = [this, state, source = *source, stopAt, pauseAt, behaviour](std::size_t offset,
-                                                                                 httplib::DataSink& sink) -> bool {
+    auto provide = [this, state, source = *source, stopAt, pauseAt,
+                    behaviour](std::size_t offset, httplib::DataSink& sink) -> bool
+    {
         const auto position = static_cast<std::int64_t>(offset);
         if (position >= stopAt)
         {
@@ -233,8 +233,8 @@ void AssetRoutes::serve(const std::string& name, httplib::Response& response)
 
         if (behaviour.bytesPerSecond > 0)
         {
-            const auto due = state->started + std::chrono::microseconds((position + length) * 1000000
-                                                                        / behaviour.bytesPerSecond);
+            const auto due = state->started + std::chrono::microseconds((position + length) * 1000000 /
+                                                                        behaviour.bytesPerSecond);
             std::this_thread::sleep_until(due);
         }
 
@@ -245,14 +245,14 @@ void AssetRoutes::serve(const std::string& name, httplib::Response& response)
     {
         const auto announced = behaviour.failure == Failure::CloseEarly ? fileSize : bodySize;
         response.set_content_provider(static_cast<std::size_t>(announced), "application/octet-stream",
-                                      [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                          return provide(offset, sink);
-                                      });
+                                      [provide](std::size_t offset, std::size_t, httplib::DataSink& sink)
+                                      { return provide(offset, sink); });
     }
     else
     {
-        response.set_chunked_content_provider(
-            "application/octet-stream", [provide](std::size_t offset, httplib::DataSink& sink) { return provide(offset, sink); });
+        response.set_chunked_content_provider("application/octet-stream",
+                                              [provide](std::size_t offset, httplib::DataSink& sink)
+                                              { return provide(offset, sink); });
     }
 }
 

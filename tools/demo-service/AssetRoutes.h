@@ -33,7 +33,7 @@ public:
     struct Behaviour
     {
         Failure failure = Failure::None;
-        bool sendLength = true;          // false: chunked, no Content-Length
+        bool sendLength = true; // false: chunked, no Content-Length
         double closeAtFraction = 0.5;
         std::int64_t truncateBytes = 1;
         int xmlBodyCount = 1;

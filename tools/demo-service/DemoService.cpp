@@ -25,9 +25,7 @@ std::string RequestRecord::param(const std::string& name) const
     return found != params.end() ? found->second : std::string();
 }
 
-DemoService::DemoService() : DemoService(Options())
-{
-}
+DemoService::DemoService() : DemoService(Options()) {}
 
 DemoService::DemoService(Options opts) : options(std::move(opts))
 {
@@ -57,7 +55,8 @@ std::string DemoService::baseUrl() const
 void DemoService::exportEndpoints() const
 {
     const auto base = baseUrl();
-    for (const char* name : {"STOWPORT_ACCOUNT_URL", "STOWPORT_API_URL", "STOWPORT_WEB_ROOT", "STOWPORT_VERSIONS_URL"})
+    for (const char* name :
+         {"STOWPORT_ACCOUNT_URL", "STOWPORT_API_URL", "STOWPORT_WEB_ROOT", "STOWPORT_VERSIONS_URL"})
         ::setenv(name, base.c_str(), 1);
 }
 
@@ -139,7 +138,8 @@ void DemoService::record(const httplib::Request& request)
         entry.headers.emplace(key, value);
 
     // httplib keeps parameters sorted; the order they were sent in comes from the raw text.
-    auto addPairs = [&entry](const std::string& text) {
+    auto addPairs = [&entry](const std::string& text)
+    {
         httplib::Params ordered;
         std::size_t start = 0;
         while (start <= text.size() && !text.empty())
@@ -150,8 +150,9 @@ void DemoService::record(const httplib::Request& request)
             {
                 const auto eq = pair.find('=');
                 const auto key = httplib::detail::decode_url(pair.substr(0, eq), true);
-                const auto value = eq == std::string::npos ? std::string()
-                                                           : httplib::detail::decode_url(pair.substr(eq + 1), true);
+                const auto value = eq == std::string::npos
+                                       ? std::string()
+                                       : httplib::detail::decode_url(pair.substr(eq + 1), true);
                 entry.paramOrder.emplace_back(key, value);
                 entry.params.emplace(key, value);
             }
@@ -165,7 +166,8 @@ void DemoService::record(const httplib::Request& request)
     if (query != std::string::npos)
         addPairs(request.target.substr(query + 1));
 
-    if (request.get_header_value("Content-Type").find("application/x-www-form-urlencoded") != std::string::npos)
+    if (request.get_header_value("Content-Type").find("application/x-www-form-urlencoded") !=
+        std::string::npos)
         addPairs(request.body);
 
     const std::lock_guard<std::mutex> lock(logLock);
@@ -198,17 +200,20 @@ void DemoService::clearRequests()
 void DemoService::registerRoutes(httplib::Server& srv)
 {
     // After routing, so that the body of a form has been read; also runs for unknown paths.
-    srv.set_post_routing_handler([this](const httplib::Request& request, httplib::Response&) { record(request); });
+    srv.set_post_routing_handler([this](const httplib::Request& request, httplib::Response&)
+                                 { record(request); });
 
-    srv.Get("/", [this](const httplib::Request&, httplib::Response& response) {
-        if (currentRootMode.load() == RootMode::Unavailable)
-        {
-            response.status = 503;
-            response.set_content("Service Unavailable", "text/plain");
-            return;
-        }
-        response.set_content("<!doctype html><title>Demo service</title>", "text/html");
-    });
+    srv.Get("/",
+            [this](const httplib::Request&, httplib::Response& response)
+            {
+                if (currentRootMode.load() == RootMode::Unavailable)
+                {
+                    response.status = 503;
+                    response.set_content("Service Unavailable", "text/plain");
+                    return;
+                }
+                response.set_content("<!doctype html><title>Demo service</title>", "text/html");
+            });
 
     assetRoutes->registerRoutes(srv);
     versionsRoutes->registerRoutes(srv);

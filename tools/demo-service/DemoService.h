@@ -27,7 +27,7 @@ struct RequestRecord
 {
     std::string method;
     std::string path;
-    std::multimap<std::string, std::string> params;   // query and form parameters, decoded
+    std::multimap<std::string, std::string> params;              // query and form parameters, decoded
     std::vector<std::pair<std::string, std::string>> paramOrder; // the same, in the order sent
     std::multimap<std::string, std::string> headers;
     std::string body;
@@ -42,8 +42,8 @@ public:
     struct Options
     {
         std::string host = "127.0.0.1";
-        int port = 0;                         // 0 picks a free port
-        std::filesystem::path dataFolder;     // catalogue and assets; empty for the built-in sample
+        int port = 0;                     // 0 picks a free port
+        std::filesystem::path dataFolder; // catalogue and assets; empty for the built-in sample
     };
 
     enum class RootMode

@@ -6,8 +6,8 @@
 #include "VersionsRoutes.h"
 
 #include <csignal>
-#include <fstream>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -42,22 +42,31 @@ void printHelp()
 bool parseFailure(const std::string& text, stowport::demo::AssetRoutes::Failure& failure)
 {
     using F = stowport::demo::AssetRoutes::Failure;
-    if (text == "none") failure = F::None;
-    else if (text == "404") failure = F::NotFound;
-    else if (text == "500") failure = F::ServerError;
-    else if (text == "close") failure = F::CloseEarly;
-    else if (text == "truncate") failure = F::Truncate;
-    else if (text == "xml") failure = F::XmlBody;
-    else return false;
+    if (text == "none")
+        failure = F::None;
+    else if (text == "404")
+        failure = F::NotFound;
+    else if (text == "500")
+        failure = F::ServerError;
+    else if (text == "close")
+        failure = F::CloseEarly;
+    else if (text == "truncate")
+        failure = F::Truncate;
+    else if (text == "xml")
+        failure = F::XmlBody;
+    else
+        return false;
     return true;
 }
 bool parseVersionsReply(const std::string& text, stowport::demo::VersionsRoutes::Reply& reply)
 {
     using R = stowport::demo::VersionsRoutes::Reply;
     static const std::pair<const char*, R> names[] = {
-        {"catalogue", R::Catalogue},        {"empty", R::Empty},               {"not-json", R::NotJson},
-        {"error-code", R::ErrorCode},       {"errors-array", R::ErrorsArray},  {"errors-object", R::ErrorsObject},
-        {"errors-null", R::ErrorsNull},     {"slow", R::Slow},                 {"redirect", R::Redirect}};
+        {"catalogue", R::Catalogue},      {"empty", R::Empty},
+        {"not-json", R::NotJson},         {"error-code", R::ErrorCode},
+        {"errors-array", R::ErrorsArray}, {"errors-object", R::ErrorsObject},
+        {"errors-null", R::ErrorsNull},   {"slow", R::Slow},
+        {"redirect", R::Redirect}};
 
     for (const auto& [name, value] : names)
         if (text == name)
@@ -81,7 +90,8 @@ int main(int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
-        auto value = [&]() -> std::string {
+        auto value = [&]() -> std::string
+        {
             if (i + 1 >= argc)
             {
                 std::cerr << "stowport-demo-service: " << arg << " needs a value\n";
@@ -92,10 +102,17 @@ int main(int argc, char* argv[])
 
         try
         {
-            if (arg == "--help" || arg == "-h") { printHelp(); return 0; }
-            else if (arg == "--port") options.port = std::stoi(value());
-            else if (arg == "--data") options.dataFolder = value();
-            else if (arg == "--root") rootMode = value();
+            if (arg == "--help" || arg == "-h")
+            {
+                printHelp();
+                return 0;
+            }
+            else if (arg == "--port")
+                options.port = std::stoi(value());
+            else if (arg == "--data")
+                options.dataFolder = value();
+            else if (arg == "--root")
+                rootMode = value();
             else if (arg == "--asset-failure")
             {
                 if (!parseFailure(value(), behaviour.failure))
@@ -112,11 +129,16 @@ int main(int argc, char* argv[])
                     return 2;
                 }
             }
-            else if (arg == "--close-at") behaviour.closeAtFraction = std::stod(value());
-            else if (arg == "--no-length") behaviour.sendLength = false;
-            else if (arg == "--rate") behaviour.bytesPerSecond = std::stoll(value());
-            else if (arg == "--pause-at") behaviour.pauseAtFraction = std::stod(value());
-            else if (arg == "--port-file") portFile = value();
+            else if (arg == "--close-at")
+                behaviour.closeAtFraction = std::stod(value());
+            else if (arg == "--no-length")
+                behaviour.sendLength = false;
+            else if (arg == "--rate")
+                behaviour.bytesPerSecond = std::stoll(value());
+            else if (arg == "--pause-at")
+                behaviour.pauseAtFraction = std::stod(value());
+            else if (arg == "--port-file")
+                portFile = value();
             else
             {
                 std::cerr << "stowport-demo-service: unknown option '" << arg << "' (see --help)\n";
