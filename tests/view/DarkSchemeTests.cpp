@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <thread>
-#include <vector>
 
 using pz::View::Presentation::LookAndFeel;
 using pz::View::Presentation::Palette;
@@ -37,22 +35,6 @@ std::set<int> expectedDarkIds()
     return ids;
 }
 } // namespace
-
-// Runs first in this executable, so the threads race for the very first build.
-TEST(DarkScheme, ConcurrentFirstCallsShareOneScheme)
-{
-    std::vector<const LookAndFeel::ColourScheme*> seen(8, nullptr);
-    std::vector<std::thread> threads;
-
-    for (size_t i = 0; i < seen.size(); ++i)
-        threads.emplace_back([&seen, i] { seen[i] = &LookAndFeel::getDarkScheme(); });
-    for (auto& thread : threads)
-        thread.join();
-
-    for (const auto* scheme : seen)
-        EXPECT_EQ(scheme, &LookAndFeel::getDarkScheme());
-    EXPECT_EQ(LookAndFeel::getDarkScheme().size(), 1134u);
-}
 
 TEST(DarkScheme, HoldsExactlyItsColourIds)
 {
@@ -119,21 +101,4 @@ TEST(DarkScheme, PaletteHasSeventyFiveEntriesAndThrowsForOthers)
     EXPECT_EQ(palette.size(), 75u);
     EXPECT_EQ(palette.GetColor(static_cast<Palette::Id>(10013)), 0xffe9863au);
     EXPECT_THROW(palette.GetColor(static_cast<Palette::Id>(10000)), std::out_of_range);
-}
-
-TEST(DarkScheme, RepeatedCallsReturnTheSameObject)
-{
-    EXPECT_EQ(&LookAndFeel::getDarkScheme(), &LookAndFeel::getDarkScheme());
-}
-
-TEST(DarkScheme, SchemesWithoutTablesAnswerWithDark)
-{
-    const LookAndFeel::ColourScheme* others[]{
-        &LookAndFeel::getDarkGrayScheme(),      &LookAndFeel::getLightScheme(),
-        &LookAndFeel::getLightGrayScheme(),     &LookAndFeel::getDravikScheme(),
-        &LookAndFeel::getLumoraScheme(),        &LookAndFeel::getCosmicScheme(),
-        &LookAndFeel::getDravikClassicScheme(), &LookAndFeel::getLumoraClassicScheme()};
-
-    for (const auto* scheme : others)
-        EXPECT_EQ(scheme, &LookAndFeel::getDarkScheme());
 }

@@ -19,7 +19,7 @@ juce::Colour ui(const LookAndFeel::ColourScheme& scheme, int id)
 }
 } // namespace
 
-PlixSharedLookAndFeel::PlixSharedLookAndFeel() = default;
+PlixSharedLookAndFeel::PlixSharedLookAndFeel(std::optional<ColorSchemeId> schemeId) : LookAndFeel(schemeId) {}
 
 PlixSharedLookAndFeel::~PlixSharedLookAndFeel()
 {

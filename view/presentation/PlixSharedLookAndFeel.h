@@ -4,6 +4,7 @@
 #include "view/presentation/Palette.h"
 
 #include <memory>
+#include <optional>
 
 namespace pz::View::Presentation
 {
@@ -21,7 +22,8 @@ enum PZLogoId : int
 class PlixSharedLookAndFeel : public LookAndFeel
 {
 public:
-    PlixSharedLookAndFeel();
+    /** Without an id the look and feel uses the default scheme id (Dark). */
+    explicit PlixSharedLookAndFeel(std::optional<ColorSchemeId> schemeId = std::nullopt);
     ~PlixSharedLookAndFeel() override;
 
     /** The base entry, then the default UI colours (0-8 and most of 2000-2049). */

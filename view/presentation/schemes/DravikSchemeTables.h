@@ -1,0 +1,19 @@
+#pragma once
+
+#include "view/presentation/Palette.h"
+#include "view/presentation/SchemeEntry.h"
+
+#include <span>
+
+namespace pz::View::Presentation::Schemes
+{
+
+/** The Dravik scheme's palette (134 entries) and colour-map rows (1,114 colour ids). */
+class DravikSchemeTables
+{
+public:
+    static std::span<const Palette::Entry> palette();
+    static std::span<const SchemeEntry> colourMap();
+};
+
+} // namespace pz::View::Presentation::Schemes
