@@ -30,6 +30,7 @@ constexpr Palette::Entry cosmicPalette[]{
 using E = SchemeEntry;
 
 // One row per colour id, in id order; no id repeats.
+// clang-format off
 constexpr SchemeEntry cosmicColourMap[]{
     E::palette(1, 10033),
     E::palette(2, 10033),
@@ -1145,6 +1146,7 @@ constexpr SchemeEntry cosmicColourMap[]{
     E::palette(0x1003810, 10020),
     E::palette(0x30000300, 10142),
 };
+// clang-format on
 } // namespace
 
 std::span<const Palette::Entry> CosmicSchemeTables::palette()

@@ -29,6 +29,7 @@ constexpr Palette::Entry darkGrayPalette[]{
 using E = SchemeEntry;
 
 // One row per colour id, in id order; no id repeats.
+// clang-format off
 constexpr SchemeEntry darkGrayColourMap[]{
     E::palette(1, 10006),
     E::palette(2, 10009),
@@ -1144,6 +1145,7 @@ constexpr SchemeEntry darkGrayColourMap[]{
     E::palette(0x1003810, 10006),
     E::palette(0x30000300, 10002),
 };
+// clang-format on
 } // namespace
 
 std::span<const Palette::Entry> DarkGraySchemeTables::palette()

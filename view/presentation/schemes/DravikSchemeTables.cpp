@@ -40,6 +40,7 @@ constexpr Palette::Entry dravikPalette[]{
 using E = SchemeEntry;
 
 // One row per colour id, in id order; no id repeats.
+// clang-format off
 constexpr SchemeEntry dravikColourMap[]{
     E::palette(1, 10097),
     E::palette(2, 10033),
@@ -1156,6 +1157,7 @@ constexpr SchemeEntry dravikColourMap[]{
     E::palette(0x30000300, 10095),
     E::palette(0x30000600, 10096),
 };
+// clang-format on
 } // namespace
 
 std::span<const Palette::Entry> DravikSchemeTables::palette()

@@ -29,6 +29,7 @@ constexpr Palette::Entry lightGrayPalette[]{
 using E = SchemeEntry;
 
 // One row per colour id, in id order; no id repeats.
+// clang-format off
 constexpr SchemeEntry lightGrayColourMap[]{
     E::palette(1, 10006),
     E::palette(2, 10009),
@@ -1144,6 +1145,7 @@ constexpr SchemeEntry lightGrayColourMap[]{
     E::palette(0x1003810, 10006),
     E::palette(0x30000300, 10147),
 };
+// clang-format on
 } // namespace
 
 std::span<const Palette::Entry> LightGraySchemeTables::palette()

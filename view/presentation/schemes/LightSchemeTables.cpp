@@ -30,6 +30,7 @@ constexpr Palette::Entry lightPalette[]{
 using E = SchemeEntry;
 
 // One row per colour id, in id order; no id repeats.
+// clang-format off
 constexpr SchemeEntry lightColourMap[]{
     E::palette(1, 10006),
     E::palette(2, 10009),
@@ -1145,6 +1146,7 @@ constexpr SchemeEntry lightColourMap[]{
     E::palette(0x1003810, 10006),
     E::palette(0x30000300, 10147),
 };
+// clang-format on
 } // namespace
 
 std::span<const Palette::Entry> LightSchemeTables::palette()
