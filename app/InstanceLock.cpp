@@ -21,7 +21,9 @@ juce::File usableRuntimeFolder()
     if (!juce::File::isAbsolutePath(path))
         return {};
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(path.toRawUTF8(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
         (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return {};

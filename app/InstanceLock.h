@@ -18,9 +18,9 @@ class InstanceLock
 public:
     enum class Status
     {
-        held,                   // this object holds the lock
-        heldByAnotherInstance,  // another instance of the user holds it
-        unavailable             // the file cannot be created or locked
+        held,                  // this object holds the lock
+        heldByAnotherInstance, // another instance of the user holds it
+        unavailable            // the file cannot be created or locked
     };
 
     /** Tries the lock on this file at once, without waiting. */
