@@ -40,6 +40,10 @@ class StandardErrorCapture
 public:
     StandardErrorCapture()
     {
+        // Started with standard error closed, there is nothing to keep apart.
+        if (::fcntl(STDERR_FILENO, F_GETFD) < 0)
+            return;
+
         int ends[2];
         // Non-blocking, so a writer can never stall on a full pipe while nobody reads it.
         if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)

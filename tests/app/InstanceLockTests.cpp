@@ -23,10 +23,7 @@ juce::File dataFolderLock()
 class RuntimeFolder
 {
 public:
-    explicit RuntimeFolder(const juce::String& path)
-    {
-        ::setenv("XDG_RUNTIME_DIR", path.toRawUTF8(), 1);
-    }
+    explicit RuntimeFolder(const juce::String& path) { ::setenv("XDG_RUNTIME_DIR", path.toRawUTF8(), 1); }
     ~RuntimeFolder() { ::unsetenv("XDG_RUNTIME_DIR"); }
 };
 
@@ -115,21 +112,23 @@ TEST_P(InstanceLockRuntimeFolder, AFolderThatIsNotTheUsersOwnIsPassedOver)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InstanceLockRuntimeFolder,
-    ::testing::Values(
-        UnusableRuntimeFolder{"Empty", [] { return juce::String(); }},
-        UnusableRuntimeFolder{"Relative", [] { return juce::String("run"); }},
-        UnusableRuntimeFolder{"Missing",
-                              [] { return stowport::test::testHome().getChildFile("gone").getFullPathName(); }},
-        UnusableRuntimeFolder{"AFile",
-                              []
-                              {
-                                  auto file = stowport::test::testHome().getChildFile("run-file");
-                                  file.create();
-                                  return file.getFullPathName();
-                              }},
-        UnusableRuntimeFolder{"WritableByOthers", [] { return makeFolder("shared", 0777).getFullPathName(); }},
-        UnusableRuntimeFolder{"WritableByTheGroup",
-                              [] { return makeFolder("group", 0770).getFullPathName(); }}),
+    ::testing::Values(UnusableRuntimeFolder{"Empty", [] { return juce::String(); }},
+                      UnusableRuntimeFolder{"Relative", [] { return juce::String("run"); }},
+                      UnusableRuntimeFolder{
+                          "Missing",
+                          [] { return stowport::test::testHome().getChildFile("gone").getFullPathName(); }},
+                      UnusableRuntimeFolder{"AFile",
+                                            []
+                                            {
+                                                auto file =
+                                                    stowport::test::testHome().getChildFile("run-file");
+                                                file.create();
+                                                return file.getFullPathName();
+                                            }},
+                      UnusableRuntimeFolder{"WritableByOthers",
+                                            [] { return makeFolder("shared", 0777).getFullPathName(); }},
+                      UnusableRuntimeFolder{"WritableByTheGroup",
+                                            [] { return makeFolder("group", 0770).getFullPathName(); }}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(InstanceLock, ARuntimeFolderOfAnotherUserIsPassedOver)

@@ -60,7 +60,7 @@ public:
     struct Options
     {
         std::map<std::string, std::optional<std::string>> environment; // no value: removed
-        std::optional<std::pair<uid_t, gid_t>> user;                  // another user to run as
+        std::optional<std::pair<uid_t, gid_t>> user;                   // another user to run as
     };
 
     ~Program()
@@ -241,7 +241,8 @@ class ProgramStartWithoutDisplay : public ProgramStart, public ::testing::WithPa
 TEST_P(ProgramStartWithoutDisplay, SaysWhyInOneLineAndEndsWithStatusOneLeavingTheSettingsAsTheyWere)
 {
     // What a clean earlier run left behind.
-    stowport::test::writeSettings({{"ClientId", "7"}, {"NormalExit", "1"}, {"LastCloseTime", "20240101T101010.000Z"}});
+    stowport::test::writeSettings(
+        {{"ClientId", "7"}, {"NormalExit", "1"}, {"LastCloseTime", "20240101T101010.000Z"}});
     const auto settingsBefore = stowport::test::settingsFile().loadFileAsString();
     const auto dataFolder = stowport::test::settingsFile().getParentDirectory();
 
@@ -267,20 +268,28 @@ TEST_P(ProgramStartWithoutDisplay, SaysWhyInOneLineAndEndsWithStatusOneLeavingTh
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgramStartWithoutDisplay,
     ::testing::Values(
-        NoDisplayCase{"DisplayUnset", [] { return Program::Options{{{"DISPLAY", std::nullopt}}, {}}; },
+        NoDisplayCase{"DisplayUnset",
+                      [] {
+                          return Program::Options{{{"DISPLAY", std::nullopt}}, {}};
+                      },
                       "DISPLAY is not set"},
-        NoDisplayCase{"DisplayEmpty", [] { return Program::Options{{{"DISPLAY", ""}}, {}}; }, "DISPLAY is not set"},
+        NoDisplayCase{"DisplayEmpty",
+                      [] {
+                          return Program::Options{{{"DISPLAY", ""}}, {}};
+                      },
+                      "DISPLAY is not set"},
         NoDisplayCase{"NoServerAnswers",
-                      [] { return Program::Options{{{"DISPLAY", deadDisplay().toStdString()}}, {}}; },
+                      [] {
+                          return Program::Options{{{"DISPLAY", deadDisplay().toStdString()}}, {}};
+                      },
                       "no X server answers at DISPLAY \":"},
         // Text from the environment cannot break the line or reach the terminal as control codes.
-        NoDisplayCase{"ControlCharactersInTheName",
-                      []
-                      {
-                          return Program::Options{
-                              {{"DISPLAY", deadDisplay().toStdString() + "\n\x1b[2Jinjected"}}, {}};
-                      },
-                      "no X server answers at DISPLAY \":"}),
+        NoDisplayCase{
+            "ControlCharactersInTheName",
+            [] {
+                return Program::Options{{{"DISPLAY", deadDisplay().toStdString() + "\n\x1b[2Jinjected"}}, {}};
+            },
+            "no X server answers at DISPLAY \":"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ProgramStart, AnXServerThatRefusesTheUserIsNamedWithItsReason)
@@ -394,8 +403,8 @@ public:
     /** Hands a folder and everything in it to the user. */
     bool own(const juce::File& folder) const
     {
-        return runQuietly({"chown", "-R", juce::String(uid) + ":" + juce::String(gid), folder.getFullPathName()}) ==
-               0;
+        return runQuietly({"chown", "-R", juce::String(uid) + ":" + juce::String(gid),
+                           folder.getFullPathName()}) == 0;
     }
 
     /** True when the user may run the program from where it was built. */
