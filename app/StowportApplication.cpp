@@ -1,7 +1,9 @@
 #include "app/StowportApplication.h"
 
 #include "app/AppSettings.h"
+#include "app/DisplayCheck.h"
 #include "app/InstallerFiles.h"
+#include "app/InstanceLock.h"
 #include "app/MessagePresenter.h"
 #include "app/SharedConstants.h"
 #include "mainwindow/MainComponent.h"
@@ -12,6 +14,7 @@
 #include "tnapi/Networking.h"
 #include "tnapi/SecretStore.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
@@ -63,10 +66,31 @@ const juce::String StowportApplication::getApplicationVersion()
 
 bool StowportApplication::moreThanOneInstanceAllowed()
 {
-    return false;
+    // The shell's own lock is one file for the whole machine, owned by whoever started first; the
+    // program keeps one instance per user with a lock of its own instead (initialiseApp).
+    return true;
 }
 
 void StowportApplication::anotherInstanceStarted(const juce::String&) {}
+
+bool StowportApplication::initialiseApp()
+{
+    // Nothing of the program exists yet (no window, no worker, no settings store), and the window
+    // system has not touched the display: it opens it on first use.
+    if (const auto display = pz::App::DisplayCheck::probe(); display.failed())
+    {
+        std::fprintf(stderr, "%s\n", display.getErrorMessage().toRawUTF8());
+        setApplicationReturnValue(1);
+        return false;
+    }
+
+    // Another instance of this user runs: this start ends quietly, leaving that one as it is.
+    if (!pz::App::InstanceLock::acquireForProcess())
+        return false;
+
+    // JUCEApplication's own step only sets up the macOS menu bar.
+    return JUCEApplicationBase::initialiseApp();
+}
 
 void StowportApplication::initialise(const juce::String& text)
 {

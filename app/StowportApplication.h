@@ -63,6 +63,9 @@ public:
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
     bool moreThanOneInstanceAllowed() override;
+    /** Where the shell starts the program: the display and the per-user instance lock are checked
+        here, before initialise, so a start that cannot go on leaves nothing behind. */
+    bool initialiseApp() override;
     void initialise(const juce::String& commandLine) override;
     void shutdown() override;
     void anotherInstanceStarted(const juce::String& commandLine) override;

@@ -31,8 +31,9 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
 
     // Paths derived from these would escape the per-test HOME.
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "STOWPORT_ACCOUNT_URL",
-                             "STOWPORT_API_URL", "STOWPORT_WEB_ROOT", "STOWPORT_VERSIONS_URL"})
+    for (const char* name :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "STOWPORT_ACCOUNT_URL",
+          "STOWPORT_API_URL", "STOWPORT_WEB_ROOT", "STOWPORT_VERSIONS_URL"})
         ::unsetenv(name);
 
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshHomeListener());
