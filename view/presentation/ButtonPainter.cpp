@@ -380,8 +380,10 @@ void ButtonPainter::drawContent(const LookAndFeel& lf, juce::Graphics& g, const 
         const auto base = button.hasKeyboardFocus(true) && enabled
                               ? juce::Colour(0x000078d7)
                               : colourWithState(button, Button::backgroundColourId, on);
+        juce::Path outline;
+        outline.addRectangle(0.5f, 0.5f, juce::jmax(0.0f, w - 1.0f), juce::jmax(0.0f, h - 1.0f));
         g.setColour(base.contrasting(enabled ? 0.7f : 0.9f));
-        g.drawRect(0.5f, 0.5f, juce::jmax(0.0f, w - 1.0f), juce::jmax(0.0f, h - 1.0f), 1.0f);
+        g.strokePath(outline, juce::PathStrokeType(1.0f));
     }
 }
 

@@ -226,10 +226,11 @@ void PlixSharedLookAndFeel::drawLabel(juce::Graphics& g, Components::Label& labe
 
     if (labelClass == Components::OutlinedLabel)
     {
+        juce::Path square;
+        square.addRectangle(0.5f, 0.5f, juce::jmax(0.0f, bounds.getWidth() - 1.0f),
+                            juce::jmax(0.0f, bounds.getHeight() - 1.0f));
         g.setColour(squareOutline);
-        g.drawRect(juce::Rectangle<float>(0.5f, 0.5f, juce::jmax(0.0f, bounds.getWidth() - 1.0f),
-                                          juce::jmax(0.0f, bounds.getHeight() - 1.0f)),
-                   1.0f);
+        g.strokePath(square, juce::PathStrokeType(1.0f));
     }
 }
 
