@@ -24,6 +24,13 @@ public:
         send(target, local, juce::ModifierKeys(button | otherKeys));
     }
 
+    /** Moves with the button still held, as a drag does. */
+    void drag(juce::Component& target, juce::Point<float> local,
+              juce::ModifierKeys::Flags button = juce::ModifierKeys::leftButtonModifier, int otherKeys = 0)
+    {
+        send(target, local, juce::ModifierKeys(button | otherKeys));
+    }
+
     void release(juce::Component& target, juce::Point<float> local, int otherKeys = 0)
     {
         send(target, local, juce::ModifierKeys(otherKeys));
@@ -47,9 +54,14 @@ private:
 
         time += 500; // far enough apart that no two presses count as a double click
         const auto position = peer->getComponent().getLocalPoint(&target, local);
+
+        // The framework reads the keyboard's modifier keys from its global state, where the system's
+        // own events leave them.
+        juce::ModifierKeys::currentModifiers = mods;
         peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, position, mods,
                                juce::MouseInputSource::defaultPressure,
                                juce::MouseInputSource::defaultOrientation, time);
+        juce::ModifierKeys::currentModifiers = mods.withoutMouseButtons();
     }
 
     juce::int64 time = juce::Time::currentTimeMillis();

@@ -3,6 +3,7 @@
 #include "view/components/Label.h"
 #include "view/components/Panel.h"
 #include "view/components/Slider.h"
+#include "view/presentation/BalancedTextLayout.h"
 
 #include <stdexcept>
 
@@ -200,4 +201,25 @@ TEST_F(SharedDrawing, AStyledButtonGetsNoBackground)
         60, 20, [&](juce::Graphics& g) { lf.drawButtonBackground(g, button, true, true); })));
     EXPECT_TRUE(widgettest::isBlank(
         widgettest::paintInto(60, 20, [&](juce::Graphics& g) { button.paintButton(g, true, true); })));
+}
+
+TEST(BalancedText, LastTwoLinesComeOutCloserThanWithTheFrameworksBalancing)
+{
+    using pz::View::Presentation::BalancedTextLayout;
+    juce::AttributedString text;
+    text.append("Enter your password, then press Sign In to go on.", juce::Font(13.0f), juce::Colours::black);
+
+    juce::TextLayout framework;
+    framework.createLayoutWithBalancedLineLengths(text, 256.0f);
+    const auto balanced = BalancedTextLayout::create(text, 256.0f);
+
+    ASSERT_EQ(balanced.getNumLines(), framework.getNumLines());
+    EXPECT_LE(BalancedTextLayout::lastLinesProportion(balanced),
+              BalancedTextLayout::lastLinesProportion(framework));
+    EXPECT_LT(BalancedTextLayout::lastLinesProportion(balanced), 2.0f);
+    EXPECT_LE(balanced.getWidth(), 256.0f);
+
+    juce::AttributedString shortText;
+    shortText.append("Short", juce::Font(13.0f), juce::Colours::black);
+    EXPECT_EQ(BalancedTextLayout::create(shortText, 256.0f).getNumLines(), 1);
 }

@@ -1,5 +1,7 @@
 #include "view/components/BubbleMessage.h"
 
+#include "view/presentation/BalancedTextLayout.h"
+
 namespace pz::View::Components
 {
 
@@ -18,7 +20,7 @@ void BubbleMessage::showAt(const juce::Rectangle<int>& position, const juce::Att
                            int numMillisecondsBeforeRemoving, bool removeWhenMouseClicked,
                            bool deleteSelfAfterUse)
 {
-    textLayout.createLayoutWithBalancedLineLengths(message, static_cast<float>(maximumTextWidth));
+    textLayout = Presentation::BalancedTextLayout::create(message, static_cast<float>(maximumTextWidth));
     juce::BubbleMessageComponent::showAt(position, message, numMillisecondsBeforeRemoving,
                                          removeWhenMouseClicked, deleteSelfAfterUse);
 }
@@ -27,7 +29,7 @@ void BubbleMessage::showAt(juce::Component* component, const juce::AttributedStr
                            int numMillisecondsBeforeRemoving, bool removeWhenMouseClicked,
                            bool deleteSelfAfterUse)
 {
-    textLayout.createLayoutWithBalancedLineLengths(message, static_cast<float>(maximumTextWidth));
+    textLayout = Presentation::BalancedTextLayout::create(message, static_cast<float>(maximumTextWidth));
     juce::BubbleMessageComponent::showAt(component, message, numMillisecondsBeforeRemoving,
                                          removeWhenMouseClicked, deleteSelfAfterUse);
 }

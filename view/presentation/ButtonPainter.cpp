@@ -2,6 +2,7 @@
 
 #include "view/ComponentHooks.h"
 #include "view/components/Button.h"
+#include "view/presentation/BalancedTextLayout.h"
 #include "view/presentation/ColourRules.h"
 #include "view/presentation/ControlPainter.h"
 #include "view/presentation/DrawableTint.h"
@@ -328,8 +329,7 @@ void ButtonPainter::drawContent(const LookAndFeel& lf, juce::Graphics& g, const 
     caption.setJustification(juce::Justification(button.textJustification));
     caption.setWordWrap(juce::AttributedString::byWord);
 
-    juce::TextLayout layout;
-    layout.createLayoutWithBalancedLineLengths(caption, w);
+    const auto layout = BalancedTextLayout::create(caption, w);
 
     const bool imageShown = image != nullptr && button.showImage;
     const auto placed = layoutContent(button, imageShown, text, layout.getHeight());

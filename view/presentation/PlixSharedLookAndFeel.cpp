@@ -2,6 +2,7 @@
 
 #include "view/ComponentHooks.h"
 #include "view/components/Slider.h"
+#include "view/presentation/BalancedTextLayout.h"
 #include "view/presentation/ButtonPainter.h"
 #include "view/presentation/ColourRules.h"
 #include "view/presentation/DrawableTint.h"
@@ -312,9 +313,7 @@ juce::TextLayout PlixSharedLookAndFeel::layoutTooltipText(const juce::String& te
     attributed.setLineSpacing(0.0f);
     attributed.append(text, getTooltipFont(), colour);
 
-    juce::TextLayout layout;
-    layout.createLayoutWithBalancedLineLengths(attributed, 400.0f);
-    return layout;
+    return BalancedTextLayout::create(attributed, 400.0f);
 }
 
 std::unique_ptr<juce::Drawable> PlixSharedLookAndFeel::getThemedLogo(PZLogoId id) const
