@@ -129,29 +129,6 @@ TEST_F(SharedDrawing, DisabledLabelTextIsHalfTransparent)
     EXPECT_TRUE(closeTo(widgettest::inkColour(image, image.getBounds(), {}), juce::Colour(0x80fcfcfc), 2));
 }
 
-TEST_F(SharedDrawing, ALabelBeingEditedShowsItsEditingColoursAndNoText)
-{
-    juce::Component parent;
-    parent.setSize(100, 20);
-    Label label("Some text");
-    label.setBounds(0, 0, 100, 20);
-    label.setEditable(true);
-    parent.addAndMakeVisible(label);
-
-    label.showEditor();
-    ASSERT_TRUE(label.isBeingEdited());
-    EXPECT_EQ(label.getCurrentTextEditor()->getLeftIndent(), 0);
-    EXPECT_EQ(label.getCurrentTextEditor()->getJustificationType().getFlags(),
-              label.getJustificationType().getFlags());
-
-    const auto image = widgettest::paintInto(
-        100, 20,
-        [&](juce::Graphics& g) { static_cast<const Label::LookAndFeelMethods&>(lf).drawLabel(g, label); });
-    const auto editingBackground = juce::Colour(0xff747474);
-    EXPECT_TRUE(widgettest::inkBounds(image, {2, 2, 96, 16}, editingBackground).isEmpty());
-    label.hideEditor(true);
-}
-
 TEST_F(SharedDrawing, PanelFillsItselfWithThePanelColour)
 {
     Panel panel;

@@ -267,6 +267,30 @@ TEST_F(WidgetBehaviour, AnEditableLabelShowsTheTextCursorUnderTheMouse)
     EXPECT_TRUE(label.getMouseCursor() == juce::MouseCursor::ParentCursor);
 }
 
+TEST_F(WidgetBehaviour, ALabelBeingEditedShowsItsEditingColoursAndNoText)
+{
+    TestWindow window(300, 200);
+    Label label("Some text");
+    label.setBounds(20, 20, 100, 20);
+    label.setEditable(true);
+    window.addAndMakeVisible(label);
+
+    label.showEditor();
+    ASSERT_TRUE(label.isBeingEdited());
+    EXPECT_EQ(label.getCurrentTextEditor()->getLeftIndent(), 0);
+    EXPECT_EQ(label.getCurrentTextEditor()->getTopIndent(), 0);
+    EXPECT_EQ(label.getCurrentTextEditor()->getJustificationType().getFlags(),
+              label.getJustificationType().getFlags());
+
+    const auto image = widgettest::paintInto(
+        100, 20,
+        [&](juce::Graphics& g) { static_cast<const Label::LookAndFeelMethods&>(lf).drawLabel(g, label); });
+    const auto editingBackground = juce::Colour(0xff747474);
+    EXPECT_EQ(image.getPixelAt(50, 10), editingBackground);
+    EXPECT_TRUE(widgettest::inkBounds(image, {2, 2, 96, 16}, editingBackground).isEmpty());
+    label.hideEditor(true);
+}
+
 TEST_F(WidgetBehaviour, ABubbleIsShownAtItsTargetAndGoesOnAClick)
 {
     TestWindow window(400, 300);

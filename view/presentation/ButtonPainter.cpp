@@ -159,7 +159,7 @@ void ButtonPainter::drawBackground(juce::Graphics& g, const Button& button, bool
     case Components::ToggleButtonType:
     case Components::ProductTabButton:
     default:
-        if (!isSwitch)
+        if (!isSwitch && colour.getAlpha() != 0) // icon and flat buttons often have no face at all
             g.fillRoundedRectangle(0.0f, 0.0f, w, h, button.cornerRadius);
         break;
     }
@@ -351,9 +351,13 @@ void ButtonPainter::drawContent(const LookAndFeel& lf, juce::Graphics& g, const 
                                                           : 0.6f;
         }
 
+        // Clipping to a path keeps the clip's outer bounds, and a faded image is drawn through a layer
+        // as large as those bounds: clip to the content's rectangle first, so the layer stays small.
         const juce::Graphics::ScopedSaveState saved(g);
+        const juce::Rectangle<float> contentArea(ox, 0.0f, w - ox, h);
+        g.reduceClipRegion(contentArea.getSmallestIntegerContainer());
         juce::Path clip;
-        clip.addRoundedRectangle(ox, 0.0f, w - ox, h, button.cornerRadius);
+        clip.addRoundedRectangle(contentArea, button.cornerRadius);
         g.reduceClipRegion(clip);
 
         DrawableTint::apply(*image, imageColour);

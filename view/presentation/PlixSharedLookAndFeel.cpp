@@ -192,16 +192,23 @@ void PlixSharedLookAndFeel::drawLabel(juce::Graphics& g, Components::Label& labe
     if (labelClass == Components::SectionHeadingLabel || labelClass == Components::CentredHeadingLabel)
         text = text.toUpperCase();
 
+    // Transparent fills and outlines are common here and cost a whole path each: skip them.
     const auto bounds = label.getLocalBounds().toFloat();
-    g.setColour(background);
-    g.fillRoundedRectangle(bounds, 4.0f);
+    if (background.getAlpha() != 0)
+    {
+        g.setColour(background);
+        g.fillRoundedRectangle(bounds, 4.0f);
+    }
 
     const float alphaFactor = enabled ? 1.0f : 0.5f;
     auto squareOutline = textColour;
 
+    auto outline = background;
+
     if (editing)
     {
-        g.setColour(enabled ? label.findColour(juce::Label::outlineColourId) : background);
+        if (enabled)
+            outline = label.findColour(juce::Label::outlineColourId);
     }
     else
     {
@@ -220,10 +227,14 @@ void PlixSharedLookAndFeel::drawLabel(juce::Graphics& g, Components::Label& labe
         else
             g.drawText(text, border.subtractedFrom(label.getLocalBounds()).toFloat(), justification, true);
 
-        g.setColour(ColourRules::multiplyAlpha(label.findColour(juce::Label::outlineColourId), alphaFactor));
+        outline = ColourRules::multiplyAlpha(label.findColour(juce::Label::outlineColourId), alphaFactor);
     }
 
-    g.drawRoundedRectangle(bounds, 4.0f, 1.0f);
+    if (outline.getAlpha() != 0)
+    {
+        g.setColour(outline);
+        g.drawRoundedRectangle(bounds, 4.0f, 1.0f);
+    }
 
     if (labelClass == Components::OutlinedLabel)
     {
