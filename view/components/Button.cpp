@@ -93,16 +93,11 @@ void Button::applyIconPreset(ButtonClass preset)
     const auto first = cachedDrawable(icons.image.data, icons.image.size);
     const auto second = cachedDrawable(icons.toggledImage.data, icons.toggledImage.size);
 
-    if (preset != SwitchButton)
-    {
-        if (first != nullptr)
-            image = DrawableTint::copyOf(*first);
-        repaint();
-
-        if (second != nullptr)
-            toggledImage = DrawableTint::copyOf(*second);
-        repaint();
-    }
+    if (first != nullptr)
+        image = DrawableTint::copyOf(*first);
+    if (second != nullptr)
+        toggledImage = DrawableTint::copyOf(*second);
+    repaint();
 
     if (preset == DisclosureButton)
         iconSize = 10.0f;

@@ -20,7 +20,7 @@ Limits limitsAlong(const juce::Component& child, bool row)
 {
     Limits result;
 
-    if (const auto* hooks = ComponentHooks::of(const_cast<juce::Component*>(&child)))
+    if (const auto* hooks = ComponentHooks::of(&child))
     {
         const auto& limits = hooks->getSizeLimits();
         const auto& minimum = row ? limits.minimumWidth : limits.minimumHeight;

@@ -18,7 +18,7 @@ using Components::Button;
 
 bool isStyled(const Button& button)
 {
-    const auto* hooks = ComponentHooks::of(const_cast<Button*>(&button));
+    const auto* hooks = ComponentHooks::of(&button);
     return hooks != nullptr && hooks->getStyleId().has_value();
 }
 
@@ -288,7 +288,7 @@ void ButtonPainter::drawContent(const LookAndFeel& lf, juce::Graphics& g, const 
 
     if (isStyled(button))
     {
-        const auto* hooks = ComponentHooks::of(const_cast<Button*>(&button));
+        const auto* hooks = ComponentHooks::of(&button);
         lf.drawPZComponent(g, Utils::IDpi::GetDefault(), PZButtonContentControl,
                            button.getLocalBounds().toFloat(), juce::Colour(), button.getImage().get(),
                            button.getTitle().toStdString(), button.getButtonText().toStdString(),

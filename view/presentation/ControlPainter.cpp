@@ -278,7 +278,7 @@ void ControlPainter::drawControl(const LookAndFeel& lf, juce::Graphics& g, const
 
 void ControlPainter::drawLabel(const LookAndFeel& lf, juce::Graphics& g, const juce::Label& label)
 {
-    const auto* hooks = ComponentHooks::of(const_cast<juce::Label*>(&label));
+    const auto* hooks = ComponentHooks::of(&label);
     const int styleId = hooks != nullptr ? hooks->getStyleId().value_or(0) : 0;
 
     lf.drawPZComponent(g, Utils::IDpi::GetDefault(), PZLabelControl, label.getLocalBounds().toFloat(),
