@@ -170,3 +170,18 @@ TEST(DrawableImageView, KeepsItsBoundsWhenAddedToAParent)
     EXPECT_TRUE(view.createCopy() == nullptr);
     EXPECT_TRUE(view.getOutlineAsPath().isEmpty());
 }
+
+TEST_F(LabelPresets, ADrawableImageShowsAThemedLogoInTheSchemesColours)
+{
+    DrawableImage view;
+    view.setSize(1687, 165);
+    view.placement = juce::RectanglePlacement::stretchToFit;
+    view.drawable = lf.getThemedLogo(pz::View::Presentation::PZLogoFull);
+    ASSERT_TRUE(view.drawable != nullptr);
+
+    const auto image = widgettest::paintInto(1687, 165, [&](juce::Graphics& g) { view.paint(g); });
+
+    EXPECT_EQ(image.getPixelAt(10, 80).getARGB(), 0xfffcfcfcu);    // shapes: UI colour 2006
+    EXPECT_EQ(image.getPixelAt(80, 40).getARGB(), 0xfffcfcfcu);    // primary: UI colour 2005
+    EXPECT_EQ(image.getPixelAt(1640, 140).getARGB(), 0xffe9863au); // accent: UI colour 2007
+}

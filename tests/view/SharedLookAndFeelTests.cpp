@@ -1,17 +1,27 @@
 #include "WidgetTestSupport.h"
 #include "view/components/Button.h"
+#include "view/components/FlowLayoutPanelEx.h"
 #include "view/components/Label.h"
 #include "view/components/Panel.h"
 #include "view/components/Slider.h"
 #include "view/presentation/BalancedTextLayout.h"
 
 #include <stdexcept>
+#include <type_traits>
 
 using namespace pz::View::Components;
 using pz::View::Presentation::GetPlixSharedLookAndFeel;
 using pz::View::Presentation::PlixSharedLookAndFeel;
 using widgettest::closeTo;
 using widgettest::hex;
+
+// The shared look and feel draws every own widget through that widget's drawing interface.
+static_assert(std::is_base_of_v<pz::View::Presentation::LookAndFeel, PlixSharedLookAndFeel>);
+static_assert(std::is_base_of_v<Button::LookAndFeelMethods, PlixSharedLookAndFeel>);
+static_assert(std::is_base_of_v<Label::LookAndFeelMethods, PlixSharedLookAndFeel>);
+static_assert(std::is_base_of_v<Panel::LookAndFeelMethods, PlixSharedLookAndFeel>);
+static_assert(std::is_base_of_v<FlowLayoutPanelEx::LookAndFeelMethods, PlixSharedLookAndFeel>);
+static_assert(std::is_base_of_v<pz::Utils::RefCounted<PlixSharedLookAndFeel>, PlixSharedLookAndFeel>);
 
 TEST(SharedLookAndFeel, TheDefaultFontLivesFromTheFirstInstanceToTheLast)
 {
