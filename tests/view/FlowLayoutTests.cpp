@@ -14,7 +14,7 @@ namespace
 {
 using Child = pz::View::PlixComponentT<juce::Component>;
 
-struct ChildSpec
+struct ChildShape
 {
     LayoutHint hint;
     int extent; // along the layout direction, before the layout
@@ -22,14 +22,14 @@ struct ChildSpec
     std::optional<int> maximum = std::nullopt;
 };
 
-std::unique_ptr<Child> makeChild(const ChildSpec& spec, bool row)
+std::unique_ptr<Child> makeChild(const ChildShape& shape, bool row)
 {
     auto child = std::make_unique<Child>();
-    child->setSize(row ? spec.extent : 30, row ? 30 : spec.extent);
+    child->setSize(row ? shape.extent : 30, row ? 30 : shape.extent);
 
     pz::View::ComponentHooks::SizeLimits limits;
-    (row ? limits.minimumWidth : limits.minimumHeight) = spec.minimum;
-    (row ? limits.maximumWidth : limits.maximumHeight) = spec.maximum;
+    (row ? limits.minimumWidth : limits.minimumHeight) = shape.minimum;
+    (row ? limits.maximumWidth : limits.maximumHeight) = shape.maximum;
     child->setSizeLimits(limits);
     return child;
 }
@@ -43,7 +43,7 @@ TEST(FlowLayout, ChildBoundsForBothOrientationsHintsAndSpacing)
         int orientation;
         int spacing;
         int width, height;
-        std::vector<ChildSpec> children;
+        std::vector<ChildShape> children;
         std::vector<juce::Rectangle<int>> expected;
     };
 
@@ -97,10 +97,10 @@ TEST(FlowLayout, ChildBoundsForBothOrientationsHintsAndSpacing)
         panel.setSize(c.width, c.height);
 
         std::vector<std::unique_ptr<Child>> children;
-        for (const auto& spec : c.children)
+        for (const auto& shape : c.children)
         {
-            children.push_back(makeChild(spec, c.orientation == FlowLayoutPanelEx::LeftToRight));
-            panel.AddComponent(*children.back(), spec.hint);
+            children.push_back(makeChild(shape, c.orientation == FlowLayoutPanelEx::LeftToRight));
+            panel.AddComponent(*children.back(), shape.hint);
         }
 
         panel.onInit();

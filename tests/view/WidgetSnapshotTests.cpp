@@ -122,10 +122,10 @@ public:
 
     juce::Rectangle<int> cellBounds(size_t row, int column) const
     {
-        const auto& spec = rows[row];
-        const int x = nameWidth + column * cellWidth + (cellWidth - spec.width) / 2;
-        const int y = top + static_cast<int>(row) * rowHeight + (rowHeight - spec.height) / 2;
-        return {x, y, spec.width, spec.height};
+        const auto& shown = rows[row];
+        const int x = nameWidth + column * cellWidth + (cellWidth - shown.width) / 2;
+        const int y = top + static_cast<int>(row) * rowHeight + (rowHeight - shown.height) / 2;
+        return {x, y, shown.width, shown.height};
     }
 
     static constexpr int nameWidth = 220;
