@@ -8,6 +8,11 @@ ComponentHooks* ComponentHooks::of(juce::Component* component)
     return dynamic_cast<ComponentHooks*>(component);
 }
 
+const ComponentHooks* ComponentHooks::of(const juce::Component* component)
+{
+    return dynamic_cast<const ComponentHooks*>(component);
+}
+
 bool ComponentHooks::dispatchMouseEnter(juce::Component& self, const juce::MouseEvent& e)
 {
     return dispatchPointer(self, PointerEvent::enter, e);

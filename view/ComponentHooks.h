@@ -57,6 +57,7 @@ public:
 
     /** The hooks of a component, or null when its class has none. */
     static ComponentHooks* of(juce::Component* component);
+    static const ComponentHooks* of(const juce::Component* component);
 
 protected:
     // Each dispatch runs the hook and, when the event travels on, hands it to the right ancestor.

@@ -1,5 +1,6 @@
 #include "view/presentation/LookAndFeel.h"
 
+#include "view/presentation/ControlPainter.h"
 #include "view/presentation/Palette.h"
 
 namespace pz::View::Presentation
@@ -50,6 +51,12 @@ void LookAndFeel::initialiseColours()
         setColour(id, colour);
 }
 
+const LookAndFeel::StyleMap& LookAndFeel::getStyleMap() const
+{
+    static const StyleMap empty;
+    return empty;
+}
+
 const LookAndFeel::ColourScheme& LookAndFeel::getColorScheme(ColorSchemeId id) const
 {
     switch (id)
@@ -96,6 +103,65 @@ juce::Font LookAndFeel::getPZFont(const Utils::IDpi&, int) const
 {
     static const juce::Font font(12.0f, juce::Font::plain);
     return font;
+}
+
+void LookAndFeel::drawPZTitleAndText(juce::Graphics& g, const Utils::IDpi& dpi, const juce::String& title,
+                                     const juce::String& text, juce::Rectangle<float> area, int fontId,
+                                     std::optional<juce::Justification> justification,
+                                     const juce::Colour& colour, std::optional<bool> singleLine,
+                                     std::optional<const juce::Colour> titleColour,
+                                     std::optional<juce::Justification> titleJustification) const
+{
+    ControlPainter::drawTitleAndText(*this, g, dpi, title, text, area, fontId, justification, colour,
+                                     singleLine, titleColour, titleJustification);
+}
+
+void LookAndFeel::drawPZComponent(juce::Graphics& g, const Utils::IDpi& dpi, PZControlType type,
+                                  const juce::Rectangle<float>& bounds, const juce::Colour& colour,
+                                  juce::Drawable* image, const std::string& title, const std::string& text,
+                                  int styleId, PZControlState state,
+                                  juce::Button::ConnectedEdgeFlags edges) const
+{
+    ControlPainter::drawControl(*this, g, dpi, type, bounds, colour, image, title, text, styleId, state,
+                                edges);
+}
+
+void LookAndFeel::drawPZComponent(juce::Graphics& g, const juce::Label& label) const
+{
+    ControlPainter::drawLabel(*this, g, label);
+}
+
+juce::Colour LookAndFeel::getPZControlColor(PZControlState state, const juce::Colour& base,
+                                            const std::optional<int>& colourId) const
+{
+    return ControlPainter::controlColour(state, base, colourId);
+}
+
+const ComponentStyle::Style& LookAndFeel::GetPZControlStyle(std::optional<int> styleId,
+                                                            PZControlState state) const
+{
+    static const ComponentStyle::Style defaultStyle;
+
+    if (!styleId.has_value())
+        return defaultStyle;
+
+    const auto& styles = getStyleMap();
+    const auto found = styles.find(*styleId);
+    if (found == styles.end() || found->second.empty())
+        return defaultStyle;
+
+    const auto& byState = found->second;
+    if (const auto exact = byState.find(state); exact != byState.end())
+        return exact->second;
+
+    if (const auto check = state & PZStateCheckMask; check != 0)
+        if (const auto checked = byState.find(check); checked != byState.end())
+            return checked->second;
+
+    if (const auto off = byState.find(PZStateOff); off != byState.end())
+        return off->second;
+
+    return defaultStyle;
 }
 
 LookAndFeel::ColourScheme LookAndFeel::createColorScheme(const std::map<int, juce::Colour>& colours)

@@ -2,9 +2,12 @@
 
 #include "app/JuceIncludes.h"
 #include "view/presentation/ColourScheme.h"
+#include "view/presentation/ComponentStyle.h"
+#include "view/presentation/PZControl.h"
 
 #include <map>
 #include <optional>
+#include <string>
 
 namespace pz::View::Utils
 {
@@ -39,6 +42,7 @@ public:
     };
 
     using ColourScheme = Presentation::ColourScheme;
+    using StyleMap = std::map<int, std::map<PZControlState, ComponentStyle::Style>>;
 
     /** Without an id the look and feel uses the default scheme id (Dark). */
     explicit LookAndFeel(std::optional<ColorSchemeId> schemeId = std::nullopt);
@@ -52,6 +56,9 @@ public:
         current scheme becomes a look-and-feel colour. */
     virtual void initialiseColours();
 
+    /** Styles by style id and control state for the styled drawing; empty here. */
+    virtual const StyleMap& getStyleMap() const;
+
     /** The scheme of an id 0-8; any other id answers the default id's scheme. */
     virtual const ColourScheme& getColorScheme(ColorSchemeId id) const;
     virtual ColorSchemeId getDefaultColorSchemeId() const;
@@ -60,6 +67,34 @@ public:
 
     /** The shared 12-pixel plain font; both arguments are ignored. */
     virtual juce::Font getPZFont(const Utils::IDpi& dpi, int fontId) const;
+
+    /** Draws a title and a text in one rectangle: flowing together, one space apart, when they share
+        a justification, else laid out separately; singleLine draws one of them on one line. */
+    virtual void drawPZTitleAndText(juce::Graphics& g, const Utils::IDpi& dpi, const juce::String& title,
+                                    const juce::String& text, juce::Rectangle<float> area, int fontId,
+                                    std::optional<juce::Justification> justification,
+                                    const juce::Colour& colour, std::optional<bool> singleLine,
+                                    std::optional<const juce::Colour> titleColour,
+                                    std::optional<juce::Justification> titleJustification) const;
+
+    /** Draws a whole styled control (background, border, indicator, image, title and text) with the
+        style of its style id and state. Style ids below 2 draw nothing. The image, when given, is
+        recoloured in place. */
+    void drawPZComponent(juce::Graphics& g, const Utils::IDpi& dpi, PZControlType type,
+                         const juce::Rectangle<float>& bounds, const juce::Colour& colour,
+                         juce::Drawable* image, const std::string& title, const std::string& text,
+                         int styleId, PZControlState state, juce::Button::ConnectedEdgeFlags edges) const;
+
+    /** Draws a styled label (its title and text) with its style id and state. */
+    void drawPZComponent(juce::Graphics& g, const juce::Label& label) const;
+
+    /** A colour of the default look and feel adjusted to a control's state: disabled halves its
+        alpha, mouse over and mouse down brighten a dark colour and darken a light one. */
+    juce::Colour getPZControlColor(PZControlState state, const juce::Colour& base,
+                                   const std::optional<int>& colourId) const;
+
+    /** The style for a style id and state, or the shared default style. */
+    const ComponentStyle::Style& GetPZControlStyle(std::optional<int> styleId, PZControlState state) const;
 
     ColorSchemeId getColorSchemeId() const noexcept { return colorSchemeId; }
     const ColourScheme& getCurrentScheme() const noexcept { return currentScheme; }

@@ -1,9 +1,16 @@
 #include "view/presentation/PlixSharedLookAndFeel.h"
 
+#include "view/ComponentHooks.h"
+#include "view/components/Slider.h"
+#include "view/presentation/BalancedTextLayout.h"
+#include "view/presentation/ButtonPainter.h"
+#include "view/presentation/ColourRules.h"
 #include "view/presentation/DrawableTint.h"
 #include "view/presentation/ImageCache.h"
 
 #include <StowportBinaryData.h>
+
+#include <stdexcept>
 
 namespace pz::View::Presentation
 {
@@ -19,11 +26,43 @@ juce::Colour ui(const LookAndFeel::ColourScheme& scheme, int id)
 }
 } // namespace
 
-PlixSharedLookAndFeel::PlixSharedLookAndFeel(std::optional<ColorSchemeId> schemeId) : LookAndFeel(schemeId) {}
+PlixSharedLookAndFeel::PlixSharedLookAndFeel(std::optional<ColorSchemeId> schemeId) : LookAndFeel(schemeId)
+{
+    if (sm_refCount == 1 && sm_defaultFontTypefaceName.isEmpty())
+    {
+        auto typeface = juce::Typeface::createSystemTypefaceFor(
+            StowportBinaryData::DejaVuSans_ttf, static_cast<size_t>(StowportBinaryData::DejaVuSans_ttfSize));
+        sm_defaultFontTypefaceName = typeface != nullptr ? typeface->getName() : juce::String();
+        sm_defaultFontTypeface = typeface;
+
+        if (sm_fontDefault == nullptr || sm_fontDefault->getTypefaceName() != sm_defaultFontTypefaceName)
+            sm_fontDefault = std::make_unique<juce::Font>(12.0f, juce::Font::plain);
+    }
+
+    // Every instance draws in the shared typeface, not only the one that loaded it.
+    setDefaultSansSerifTypefaceName(sm_defaultFontTypefaceName);
+    setDefaultSansSerifTypeface(sm_defaultFontTypeface);
+}
 
 PlixSharedLookAndFeel::~PlixSharedLookAndFeel()
 {
+    if (sm_refCount == 1)
+    {
+        sm_fontDefault.reset();
+        sm_defaultFontTypefaceName.clear();
+        sm_defaultFontTypeface = nullptr;
+    }
+
     releaseAsDefault();
+}
+
+PlixSharedLookAndFeel& GetPlixSharedLookAndFeel()
+{
+    if (auto* shared = dynamic_cast<PlixSharedLookAndFeel*>(&juce::LookAndFeel::getDefaultLookAndFeel()))
+        return *shared;
+
+    throw std::runtime_error("pz::View::Presentation::GetPlixSharedLookAndFeel(): Cannot cast default L&F to "
+                             "PZLookAndFeel.");
 }
 
 const Palette& PlixSharedLookAndFeel::getDefaultPalette()
@@ -131,6 +170,161 @@ std::map<int, juce::Colour> PlixSharedLookAndFeel::getColorMap(const ColourSchem
         {0x40000001, ui(s, 4)},
         {0x40000002, ui(s, 2000)},
     };
+}
+
+void PlixSharedLookAndFeel::drawLabel(juce::Graphics& g, Components::Label& label) const
+{
+    if (const auto* hooks = ComponentHooks::of(&label); hooks != nullptr && hooks->getStyleId().has_value())
+    {
+        drawPZComponent(g, label);
+        return;
+    }
+
+    const bool editing = label.isBeingEdited();
+    const bool enabled = label.isEnabled();
+    const auto background = label.findColour(editing ? juce::Label::backgroundWhenEditingColourId
+                                                     : juce::Label::backgroundColourId);
+    const auto textColour =
+        label.findColour(editing ? juce::Label::textWhenEditingColourId : juce::Label::textColourId);
+    const int labelClass = label.getLabelClass();
+
+    auto text = label.getText();
+    if (labelClass == Components::SectionHeadingLabel || labelClass == Components::CentredHeadingLabel)
+        text = text.toUpperCase();
+
+    // Transparent fills and outlines are common here and cost a whole path each: skip them.
+    const auto bounds = label.getLocalBounds().toFloat();
+    if (background.getAlpha() != 0)
+    {
+        g.setColour(background);
+        g.fillRoundedRectangle(bounds, 4.0f);
+    }
+
+    const float alphaFactor = enabled ? 1.0f : 0.5f;
+    auto squareOutline = textColour;
+
+    auto outline = background;
+
+    if (editing)
+    {
+        if (enabled)
+            outline = label.findColour(juce::Label::outlineColourId);
+    }
+    else
+    {
+        squareOutline = ColourRules::multiplyAlpha(textColour, alphaFactor);
+        g.setColour(squareOutline);
+
+        const auto font = label.getFont();
+        g.setFont(font);
+
+        const auto border = label.getBorderSize();
+        const auto justification = label.getJustificationType();
+
+        if (label.multiLine)
+            g.drawMultiLineText(text, border.getLeft(), static_cast<int>(font.getHeight()),
+                                label.getWidth() - border.getLeftAndRight(), justification, 2.0f);
+        else
+            g.drawText(text, border.subtractedFrom(label.getLocalBounds()).toFloat(), justification, true);
+
+        outline = ColourRules::multiplyAlpha(label.findColour(juce::Label::outlineColourId), alphaFactor);
+    }
+
+    if (outline.getAlpha() != 0)
+    {
+        g.setColour(outline);
+        g.drawRoundedRectangle(bounds, 4.0f, 1.0f);
+    }
+
+    if (labelClass == Components::OutlinedLabel)
+    {
+        juce::Path square;
+        square.addRectangle(0.5f, 0.5f, juce::jmax(0.0f, bounds.getWidth() - 1.0f),
+                            juce::jmax(0.0f, bounds.getHeight() - 1.0f));
+        g.setColour(squareOutline);
+        g.strokePath(square, juce::PathStrokeType(1.0f));
+    }
+}
+
+void PlixSharedLookAndFeel::drawButtonBackground(juce::Graphics& g, const Components::Button& button,
+                                                 bool isMouseOver, bool isButtonDown)
+{
+    ButtonPainter::drawBackground(g, button, isMouseOver, isButtonDown);
+}
+
+void PlixSharedLookAndFeel::drawButtonContent(juce::Graphics& g, const Components::Button& button,
+                                              const std::unique_ptr<juce::Drawable>& image,
+                                              const juce::String& text) const
+{
+    ButtonPainter::drawContent(*this, g, button, image, text);
+}
+
+juce::Font PlixSharedLookAndFeel::getTooltipFont() const
+{
+    return sm_fontDefault != nullptr ? *sm_fontDefault : juce::Font(12.0f, juce::Font::plain);
+}
+
+void PlixSharedLookAndFeel::drawPanelBackground(juce::Graphics& g, Components::Panel& panel)
+{
+    g.setColour(panel.findColour(Components::Panel::backgroundColourId));
+    g.fillRect(panel.getLocalBounds());
+}
+
+void PlixSharedLookAndFeel::drawKnob(juce::Graphics& g, juce::Rectangle<int> bounds, float sliderPos,
+                                     float startAngle, float endAngle, bool isBipolar, juce::Slider* slider)
+{
+    const float angle = startAngle + sliderPos * (endAngle - startAngle);
+    float arcFrom = startAngle;
+    float arcTo = angle;
+
+    if (isBipolar)
+    {
+        const float middle = startAngle + (endAngle - startAngle) / 2.0f;
+        arcFrom = sliderPos <= 0.5f ? angle : middle;
+        arcTo = sliderPos <= 0.5f ? middle : angle;
+    }
+
+    const auto arcColour = slider != nullptr ? slider->findColour(juce::Slider::rotarySliderFillColourId)
+                                             : findColour(juce::Slider::rotarySliderFillColourId);
+
+    const auto area = bounds.toFloat();
+    const float radius = juce::jmin(area.getWidth(), area.getHeight()) / 2.0f;
+    const auto centre = area.getCentre();
+    const auto body = getCurrentScheme().getUIColour(2017);
+
+    const float bodySide = juce::jmax(0.0f, 2.0f * radius - 1.0f);
+    const juce::Rectangle<float> bodyArea(centre.x - radius + 0.5f, centre.y - radius + 0.5f, bodySide,
+                                          bodySide);
+    g.setColour(body.withAlpha(static_cast<juce::uint8>(0x1a)));
+    g.fillEllipse(bodyArea);
+    g.setColour(body.withAlpha(static_cast<juce::uint8>(0x40)));
+    g.drawEllipse(bodyArea, 1.0f);
+
+    juce::Path arc;
+    arc.addCentredArc(centre.x, centre.y, radius - 0.75f, radius - 0.75f, 0.0f, arcFrom, arcTo, true);
+    g.setColour(arcColour);
+    g.strokePath(arc, juce::PathStrokeType(1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+
+    juce::Path pointer;
+    pointer.addRectangle(-0.75f, -radius, 1.5f, radius / 2.0f);
+    pointer.applyTransform(juce::AffineTransform::rotation(angle).translated(centre.x, centre.y));
+
+    const auto text = getCurrentScheme().getUIColour(4);
+    const auto lift = [](juce::uint8 c) { return static_cast<juce::uint8>(c + (255 - c) / 3); };
+    g.setColour(
+        juce::Colour(lift(text.getRed()), lift(text.getGreen()), lift(text.getBlue()), text.getAlpha()));
+    g.fillPath(pointer);
+}
+
+juce::TextLayout PlixSharedLookAndFeel::layoutTooltipText(const juce::String& text, juce::Colour colour) const
+{
+    juce::AttributedString attributed;
+    attributed.setJustification(juce::Justification::horizontallyJustified);
+    attributed.setWordWrap(juce::AttributedString::byWord);
+    attributed.setLineSpacing(0.0f);
+    attributed.append(text, getTooltipFont(), colour);
+
+    return BalancedTextLayout::create(attributed, 400.0f);
 }
 
 std::unique_ptr<juce::Drawable> PlixSharedLookAndFeel::getThemedLogo(PZLogoId id) const
