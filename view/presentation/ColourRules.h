@@ -25,6 +25,15 @@ public:
         return juce::Colour(scale(c.getRed()), scale(c.getGreen()), scale(c.getBlue()), c.getAlpha());
     }
 
+    /** Red, green and blue each moved towards white by numerator / denominator of the way:
+        x + (255 - x) x numerator / denominator, truncated; alpha unchanged. */
+    static juce::Colour lightened(juce::Colour c, int numerator, int denominator)
+    {
+        const auto lift = [=](juce::uint8 x)
+        { return static_cast<juce::uint8>(x + (255 - x) * numerator / denominator); };
+        return juce::Colour(lift(c.getRed()), lift(c.getGreen()), lift(c.getBlue()), c.getAlpha());
+    }
+
     /** Each channel x becomes 255 - (255 - x) / (1 + amount), truncated; alpha unchanged. */
     static juce::Colour brighter(juce::Colour c, double amount)
     {

@@ -1,5 +1,6 @@
 #include "view/presentation/LookAndFeel.h"
 
+#include "view/ComponentHooks.h"
 #include "view/presentation/ControlPainter.h"
 #include "view/presentation/Palette.h"
 
@@ -49,6 +50,17 @@ void LookAndFeel::initialiseColours()
 
     for (const auto& [id, colour] : currentScheme.getEntries())
         setColour(id, colour);
+}
+
+void LookAndFeel::drawLabel(juce::Graphics& g, juce::Label& label)
+{
+    if (const auto* hooks = ComponentHooks::of(&label); hooks != nullptr && hooks->getStyleId().has_value())
+    {
+        drawPZComponent(g, label);
+        return;
+    }
+
+    juce::LookAndFeel_V2::drawLabel(g, label);
 }
 
 const LookAndFeel::StyleMap& LookAndFeel::getStyleMap() const

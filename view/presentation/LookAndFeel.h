@@ -56,6 +56,9 @@ public:
         current scheme becomes a look-and-feel colour. */
     virtual void initialiseColours();
 
+    /** A label with a style id by the styled drawing; any other by the framework's label drawing. */
+    void drawLabel(juce::Graphics& g, juce::Label& label) override;
+
     /** Styles by style id and control state for the styled drawing; empty here. */
     virtual const StyleMap& getStyleMap() const;
 
