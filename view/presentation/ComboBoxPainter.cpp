@@ -66,13 +66,14 @@ void ComboBoxPainter::drawBox(const LookAndFeel& lf, juce::Graphics& g, int widt
 
     if (const auto* hooks = ComponentHooks::of(&box); hooks != nullptr && hooks->getStyleId().has_value())
     {
-        lf.drawPZComponent(g, Utils::IDpi::GetDefault(), PZComboBoxControl, {0.0f, 0.0f, w, h}, juce::Colour(),
-                           nullptr, box.getTitle().toStdString(), box.getText().toStdString(),
+        lf.drawPZComponent(g, Utils::IDpi::GetDefault(), PZComboBoxControl, {0.0f, 0.0f, w, h},
+                           juce::Colour(), nullptr, box.getTitle().toStdString(), box.getText().toStdString(),
                            *hooks->getStyleId(), styledState(box), juce::Button::ConnectedEdgeFlags(0));
         return;
     }
 
-    const float corner = box.findParentComponentOfClass<juce::ChoicePropertyComponent>() != nullptr ? 0.0f : 4.0f;
+    const float corner =
+        box.findParentComponentOfClass<juce::ChoicePropertyComponent>() != nullptr ? 0.0f : 4.0f;
     g.setColour(fillColour(box));
     g.fillRoundedRectangle(0.0f, 0.0f, w, h, corner);
 

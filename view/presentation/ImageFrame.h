@@ -28,7 +28,9 @@ public:
         if (frame.isEmpty() || area.isEmpty())
             return;
 
-        drawable.draw(g, opacity, juce::RectanglePlacement(juce::RectanglePlacement::centred).getTransformToFit(frame, area));
+        drawable.draw(
+            g, opacity,
+            juce::RectanglePlacement(juce::RectanglePlacement::centred).getTransformToFit(frame, area));
     }
 };
 

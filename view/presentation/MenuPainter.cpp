@@ -46,12 +46,13 @@ void MenuPainter::drawSectionHeader(const juce::LookAndFeel& lf, juce::Graphics&
 
     g.setFont(PlixSharedLookAndFeel::getDefaultFont().boldened());
     g.setColour(lf.findColour(juce::PopupMenu::headerTextColourId));
-    g.drawText(name, juce::Rectangle<int>(area.getX() + 8, area.getY(), area.getWidth() - 16, area.getHeight()),
+    g.drawText(name,
+               juce::Rectangle<int>(area.getX() + 8, area.getY(), area.getWidth() - 16, area.getHeight()),
                juce::Justification::centredLeft, false);
 }
 
-void MenuPainter::idealItemSize(const juce::String& text, bool isSeparator, int standardHeight, int& idealWidth,
-                                int& idealHeight)
+void MenuPainter::idealItemSize(const juce::String& text, bool isSeparator, int standardHeight,
+                                int& idealWidth, int& idealHeight)
 {
     const int quarter = juce::roundToInt(static_cast<float>(idealWidth) / 4.0f);
 
@@ -186,7 +187,8 @@ void MenuPainter::drawItem(juce::LookAndFeel& lf, juce::Graphics& g, juce::Recta
         arrow.startNewSubPath(ax, cy - a / 2.0f);
         arrow.lineTo(ax + 0.6f * a, cy);
         arrow.lineTo(ax, cy + a / 2.0f);
-        g.strokePath(arrow, juce::PathStrokeType(2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        g.strokePath(arrow,
+                     juce::PathStrokeType(2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 
         textWidth -= strip;
     }
