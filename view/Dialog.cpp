@@ -87,8 +87,9 @@ Dialog::~Dialog() = default;
 
 juce::Colour Dialog::backgroundOf(const juce::LookAndFeel& lf)
 {
-    return lf.isColourSpecified(dialogBackgroundColourId) ? lf.findColour(dialogBackgroundColourId)
-                                                    : lf.findColour(juce::ResizableWindow::backgroundColourId);
+    return lf.isColourSpecified(dialogBackgroundColourId)
+               ? lf.findColour(dialogBackgroundColourId)
+               : lf.findColour(juce::ResizableWindow::backgroundColourId);
 }
 
 void Dialog::paint(juce::Graphics& g)
@@ -104,8 +105,10 @@ void Dialog::paintOverChildren(juce::Graphics& g)
 
 int Dialog::getDesktopWindowStyleFlags() const
 {
-    const int without = juce::ComponentPeer::windowAppearsOnTaskbar | juce::ComponentPeer::windowHasDropShadow;
-    return (HookedComponentT<juce::DialogWindow>::getDesktopWindowStyleFlags() & ~without) | WindowStyle::popup;
+    const int without =
+        juce::ComponentPeer::windowAppearsOnTaskbar | juce::ComponentPeer::windowHasDropShadow;
+    return (HookedComponentT<juce::DialogWindow>::getDesktopWindowStyleFlags() & ~without) |
+           WindowStyle::popup;
 }
 
 juce::BorderSize<int> Dialog::getBorderThickness()
@@ -193,8 +196,8 @@ void Dialog::showModalAsync(juce::Component* parent, const juce::String& title,
                            true);
 }
 
-int Dialog::showModalDialog_Deprecated(void* parentWindow, const juce::String& title, juce::Component& content,
-                                       bool, juce::LookAndFeel*)
+int Dialog::showModalDialog_Deprecated(void* parentWindow, const juce::String& title,
+                                       juce::Component& content, bool, juce::LookAndFeel*)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
@@ -207,7 +210,8 @@ int Dialog::showModalDialog_Deprecated(void* parentWindow, const juce::String& t
     const Utils::ScopedMacMainMenuDisabler disabler;
     auto* shown = dialog.release(); // deleted by the modal state when it ends
 
-    shown->enterModalState(true, juce::ModalCallbackFunction::create([](int) { focusMainWindow(false); }), true);
+    shown->enterModalState(true, juce::ModalCallbackFunction::create([](int) { focusMainWindow(false); }),
+                           true);
     return shown->runModalLoop();
 }
 

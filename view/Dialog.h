@@ -58,8 +58,9 @@ public:
 
     /** Shows the content (not owned) in a modal dialog centred on the screen, runs a modal loop and
         returns the dialog's result. */
-    static int showModalDialog_Deprecated(void* parentWindow, const juce::String& title, juce::Component& content,
-                                          bool unused, juce::LookAndFeel* lookAndFeel);
+    static int showModalDialog_Deprecated(void* parentWindow, const juce::String& title,
+                                          juce::Component& content, bool unused,
+                                          juce::LookAndFeel* lookAndFeel);
 
     /** The look and feel's dialog colour (the framework window colour when it has none). */
     static juce::Colour backgroundOf(const juce::LookAndFeel& lf);

@@ -46,8 +46,8 @@ bool Window::keyPressed(const juce::KeyPress& key)
     return false;
 }
 
-void Window::showModal(void* parentWindow, juce::Component* centreAround, const std::function<void(int)>& onComplete,
-                       bool)
+void Window::showModal(void* parentWindow, juce::Component* centreAround,
+                       const std::function<void(int)>& onComplete, bool)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 

@@ -27,8 +27,8 @@ public:
         when given; then it is hidden and taken off the desktop, the main window gets the keyboard
         focus and onComplete gets the result. Without a parent window nothing is shown and onComplete
         gets Cancel (0) at once. */
-    void showModal(void* parentWindow, juce::Component* centreAround, const std::function<void(int)>& onComplete,
-                   bool unused);
+    void showModal(void* parentWindow, juce::Component* centreAround,
+                   const std::function<void(int)>& onComplete, bool unused);
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Window)

@@ -90,8 +90,8 @@ void ActivityOverlay::Spinner::timerCallback()
 
 void ActivityOverlay::Spinner::paint(juce::Graphics& g)
 {
-    getLookAndFeel().drawSpinningWaitAnimation(g, juce::Colours::white.withAlpha(static_cast<juce::uint8>(0xb2)),
-                                               0, 0, getWidth(), getHeight());
+    getLookAndFeel().drawSpinningWaitAnimation(
+        g, juce::Colours::white.withAlpha(static_cast<juce::uint8>(0xb2)), 0, 0, getWidth(), getHeight());
 }
 
 // ---- ActivityOverlay -------------------------------------------------------------------------
@@ -149,7 +149,8 @@ void ActivityOverlay::apply(bool running)
 void ActivityOverlay::setMessage(const juce::String& message)
 {
     changeInOrder(*this, messageRequests, messageApplied,
-                  [message](ActivityOverlay& o) { o.messageLabel.setText(message, juce::dontSendNotification); });
+                  [message](ActivityOverlay& o)
+                  { o.messageLabel.setText(message, juce::dontSendNotification); });
 }
 
 } // namespace pz::Features

@@ -3,13 +3,12 @@
 namespace pz::Features
 {
 
-ViewWithButtonBar::ViewWithButtonBar(ButtonBarOptions& options, std::unique_ptr<juce::Component> contentToShow,
+ViewWithButtonBar::ViewWithButtonBar(ButtonBarOptions& options,
+                                     std::unique_ptr<juce::Component> contentToShow,
                                      std::unique_ptr<juce::Component> extraComponent, juce::String titleText)
     : buttonBar(std::make_unique<ButtonBar>(options, std::move(extraComponent))),
-      titleHolder(std::make_unique<juce::Component>()),
-      content(std::move(contentToShow)),
-      title(std::move(titleText)),
-      showTitle(options.showTitle)
+      titleHolder(std::make_unique<juce::Component>()), content(std::move(contentToShow)),
+      title(std::move(titleText)), showTitle(options.showTitle)
 {
 }
 
