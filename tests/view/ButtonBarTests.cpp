@@ -231,7 +231,8 @@ TEST_F(ButtonBars, ViewPaintsItsAreasWithLinesBetween)
         auto options = optionsOf(5, true, false, -1, title);
         ViewWithButtonBar view(options, std::make_unique<HelpfulContent>(200, 100), nullptr, "Title");
         view.setVisible(true);
-        const auto image = widgettest::paintInto(view.getWidth(), view.getHeight(), [&](juce::Graphics& g) { view.paint(g); });
+        const auto image = widgettest::paintInto(view.getWidth(), view.getHeight(),
+                                                 [&](juce::Graphics& g) { view.paint(g); });
 
         const auto rowColour = [&](int y) { return image.getPixelAt(100, y); };
         if (title)
@@ -321,13 +322,14 @@ TEST_F(ButtonBars, WindowShownModalWithoutAParentStillCompletes)
     pz::View::Window window("Progress", juce::Colours::black, juce::DocumentWindow::closeButton, false);
     int calls = 0;
     int result = -1;
-    window.showModal(nullptr, nullptr,
-                     [&](int r)
-                     {
-                         ++calls;
-                         result = r;
-                     },
-                     false);
+    window.showModal(
+        nullptr, nullptr,
+        [&](int r)
+        {
+            ++calls;
+            result = r;
+        },
+        false);
 
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(result, 0);

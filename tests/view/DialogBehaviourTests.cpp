@@ -4,6 +4,7 @@
 #include "WidgetTestSupport.h"
 #include "view/DefaultDialogWindow.h"
 #include "view/Dialog.h"
+#include "view/PopupWindowRegistry.h"
 #include "view/Window.h"
 #include "view/WindowStyle.h"
 #include "view/features/ActivityOverlay.h"
@@ -22,6 +23,7 @@ using pz::Features::ButtonBarOptions;
 using pz::Features::ViewWithButtonBar;
 using pz::View::DefaultDialogWindow;
 using pz::View::Dialog;
+using pz::View::Presentation::PlixSharedLookAndFeel;
 using stowport::test::pumpFor;
 using stowport::test::pumpUntil;
 using widgettest::TestWindow;
@@ -128,7 +130,8 @@ TEST_F(DialogBehaviour, AsyncDialogClosedByItsOkButtonReportsOk)
     auto content = updatePrompt(sideBySide(5));
     std::optional<int> completed;
 
-    Dialog::showModalAsync(&parent, "Update Required", content, false, nullptr, [&](int r) { completed = r; });
+    Dialog::showModalAsync(&parent, "Update Required", content, false, nullptr,
+                           [&](int r) { completed = r; });
 
     // It returns at once, with the dialog modal and on the desktop as a pop-up window of its own.
     EXPECT_FALSE(completed.has_value());
@@ -154,6 +157,11 @@ TEST_F(DialogBehaviour, AsyncDialogClosedByItsOkButtonReportsOk)
     // The view was set up when the dialog reached the desktop: content and bar are its children.
     EXPECT_EQ(content->getContent()->getParentComponent(), content.get());
     EXPECT_EQ(content->getButtonBar().getParentComponent(), content.get());
+
+    // It floats with the program's other pop-up windows, and the view hides itself from
+    // accessibility clients (the dialog speaks for it).
+    EXPECT_TRUE(pz::View::PopupWindowRegistry::getInstance().contains(*dialog));
+    EXPECT_FALSE(content->isAccessible());
 
     // Clicks outside the dialog are blocked while it is open.
     EXPECT_TRUE(parent.isCurrentlyBlockedByAnotherModalComponent());
@@ -210,7 +218,44 @@ TEST_F(DialogBehaviour, APlainContentClosesWithCancelAndTheDialogPassesHelpOn)
     EXPECT_EQ(dialog->GetHelpContext(), 17);
     EXPECT_FALSE(dialog->canModalEventBeSentToComponent(nullptr));
 
+    // The colour the framework reads as the window's background follows the look and feel.
+    PlixSharedLookAndFeel light(pz::View::Presentation::LookAndFeel::Light);
+    light.setColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
+    ASSERT_NE(light.findColour(Dialog::dialogBackgroundColourId),
+              lf.findColour(Dialog::dialogBackgroundColourId));
+    dialog->setLookAndFeel(&light);
+    EXPECT_EQ(dialog->getBackgroundColour(), light.findColour(Dialog::dialogBackgroundColourId));
+    dialog->setLookAndFeel(nullptr);
+    EXPECT_EQ(dialog->getBackgroundColour(), lf.findColour(Dialog::dialogBackgroundColourId));
+
     dialog->closeButtonPressed();
+    ASSERT_TRUE(pumpUntil([&] { return completed.has_value(); }));
+    EXPECT_EQ(*completed, Dialog::Cancel);
+}
+
+TEST_F(DialogBehaviour, ADialogOpensFloatingWhenAnotherWindowFloats)
+{
+    TestWindow floating(200, 100);
+    floating.setAlwaysOnTop(true);
+    ASSERT_TRUE(floating.isAlwaysOnTop());
+
+    auto content = std::make_shared<GuardedContent>();
+    content->allowClose = true;
+    std::optional<int> completed;
+    Dialog::showModalAsync(nullptr, "Above", content, false, nullptr, [&](int r) { completed = r; });
+    auto* dialog = content->findParentComponentOfClass<Dialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isAlwaysOnTop());
+
+    dialog->closeButtonPressed();
+    ASSERT_TRUE(pumpUntil([&] { return completed.has_value(); }));
+}
+
+TEST_F(DialogBehaviour, WithoutContentNothingIsShownAndTheCallerStillHearsCancel)
+{
+    std::optional<int> completed;
+    Dialog::showModalAsync(nullptr, "Empty", nullptr, false, nullptr, [&](int r) { completed = r; });
+    EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
     ASSERT_TRUE(pumpUntil([&] { return completed.has_value(); }));
     EXPECT_EQ(*completed, Dialog::Cancel);
 }
@@ -233,7 +278,8 @@ TEST_F(DialogBehaviour, TheBlockingDialogReturnsTheClickedResult)
             return true;
         });
 
-    EXPECT_EQ(Dialog::showModalDialog_Deprecated(nullptr, "Sign-In Required", *view, false, nullptr), Dialog::Custom1);
+    EXPECT_EQ(Dialog::showModalDialog_Deprecated(nullptr, "Sign-In Required", *view, false, nullptr),
+              Dialog::Custom1);
     EXPECT_EQ(listener.clicked, std::vector<int>{Dialog::Custom1});
     EXPECT_EQ(listener.pressed, std::vector<int>{Dialog::Custom1});
     EXPECT_EQ(view->getParentComponent(), nullptr);
@@ -310,7 +356,8 @@ TEST_F(DialogBehaviour, TheWindowClosesOnEscapeWhileModal)
         });
 
     std::optional<int> completed;
-    window.showModal(parent.getWindowHandle(), &parent, [&](int r) { completed = r; }, false);
+    window.showModal(
+        parent.getWindowHandle(), &parent, [&](int r) { completed = r; }, false);
 
     EXPECT_TRUE(refusedShift);
     ASSERT_TRUE(completed.has_value());
@@ -361,6 +408,9 @@ TEST_F(DialogBehaviour, ComboBoxDarkensUnderTheMouseAndAgainWhilePressed)
 
     box.setEnabled(false);
     EXPECT_EQ(ComboBoxPainter::fillColour(box), fill);
+
+    // Out of the way again, so that later pictures show nothing under the pointer.
+    juce::Desktop::setMousePosition({1279, 1023});
 }
 
 TEST_F(DialogBehaviour, OverlayChangedFromAWorkerIsPostedAndStopsItsTimerWhenHidden)
@@ -468,8 +518,8 @@ TEST_F(DialogBehaviour, TextEditorsInsideAnAlertWindowHaveNoOutline)
 
     const auto outline = [&](juce::TextEditor& editor)
     {
-        return widgettest::paintInto(100, 24,
-                                     [&](juce::Graphics& g) { lf.drawTextEditorOutline(g, 100, 24, editor); });
+        return widgettest::paintInto(
+            100, 24, [&](juce::Graphics& g) { lf.drawTextEditorOutline(g, 100, 24, editor); });
     };
 
     EXPECT_TRUE(widgettest::isBlank(outline(*inAlert)));

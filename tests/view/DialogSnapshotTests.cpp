@@ -92,7 +92,8 @@ juce::Colour brightestIn(const juce::Image& image, juce::Rectangle<int> area)
     juce::Colour brightest;
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            if (const auto p = image.getPixelAt(x, y); p.getPerceivedBrightness() > brightest.getPerceivedBrightness())
+            if (const auto p = image.getPixelAt(x, y);
+                p.getPerceivedBrightness() > brightest.getPerceivedBrightness())
                 brightest = p;
     return brightest;
 }
@@ -165,8 +166,9 @@ TEST_F(DialogSnapshots, PopupMenu)
 
     const auto target = window.getScreenBounds().getTopLeft() + juce::Point<int>(20, 20);
     // "Beta" opens highlighted, as a combo box's current item does.
-    menu.showMenuAsync(
-        juce::PopupMenu::Options().withTargetScreenArea({target.x, target.y, 1, 1}).withInitiallySelectedItem(2));
+    menu.showMenuAsync(juce::PopupMenu::Options()
+                           .withTargetScreenArea({target.x, target.y, 1, 1})
+                           .withInitiallySelectedItem(2));
 
     // The menu window is made at once; it is pictured before anything on the desktop can close it.
     auto* menuWindow = findMenuWindow();
@@ -235,9 +237,12 @@ TEST_F(DialogSnapshots, ComboBoxes)
 
     // Selected texts in the box's text colour, the prompt in the colour for nothing selected.
     const auto text = fill.overlaidWith(lf.findColour(juce::ComboBox::textColourId));
-    EXPECT_TRUE(closeTo(brightestIn(image, {182, 66, 120, 22}), text, 8)) << hex(brightestIn(image, {182, 66, 120, 22}));
-    EXPECT_TRUE(closeTo(brightestIn(image, {182, 186, 120, 22}), text, 8)) << hex(brightestIn(image, {182, 186, 120, 22}));
-    EXPECT_TRUE(closeTo(brightestIn(image, {182, 106, 120, 22}), fill.overlaidWith(lf.findColour(0x30000300)), 8))
+    EXPECT_TRUE(closeTo(brightestIn(image, {182, 66, 120, 22}), text, 8))
+        << hex(brightestIn(image, {182, 66, 120, 22}));
+    EXPECT_TRUE(closeTo(brightestIn(image, {182, 186, 120, 22}), text, 8))
+        << hex(brightestIn(image, {182, 186, 120, 22}));
+    EXPECT_TRUE(
+        closeTo(brightestIn(image, {182, 106, 120, 22}), fill.overlaidWith(lf.findColour(0x30000300)), 8))
         << hex(brightestIn(image, {182, 106, 120, 22}));
 }
 
@@ -247,8 +252,9 @@ TEST_F(DialogSnapshots, DialogsWithButtonBars)
     auto options1 = options(5, true, false);
     auto required = std::make_shared<ViewWithButtonBar>(
         options1,
-        std::make_unique<DialogContentView>("This build of Stowport has expired. Download the newest build to "
-                                            "go on using it, or exit."),
+        std::make_unique<DialogContentView>(
+            "This build of Stowport has expired. Download the newest build to "
+            "go on using it, or exit."),
         nullptr, juce::String());
     required->setButtonTitle(Dialog::Ok, "Download", {});
     required->setButtonTitle(Dialog::Custom1, "Exit", {});
@@ -256,13 +262,15 @@ TEST_F(DialogSnapshots, DialogsWithButtonBars)
     // A title header, Help and Cancel side by side.
     auto options2 = options(1, false, false, 1, true);
     auto titled = std::make_shared<ViewWithButtonBar>(
-        options2, std::make_unique<DialogContentView>("Sign in with your account to see the builds of your products."),
+        options2,
+        std::make_unique<DialogContentView>("Sign in with your account to see the builds of your products."),
         nullptr, "Sign In");
 
     // Stacked buttons with Cancel last.
     auto options3 = options(13, false, true);
     auto stacked = std::make_shared<ViewWithButtonBar>(
-        options3, std::make_unique<DialogContentView>("How should this build be installed?"), nullptr, juce::String());
+        options3, std::make_unique<DialogContentView>("How should this build be installed?"), nullptr,
+        juce::String());
     stacked->setButtonTitle(Dialog::Ok, "Install now", {});
     stacked->setButtonTitle(Dialog::Custom1, "Download only", {});
     stacked->setButtonTitle(Dialog::Custom2, "Show in folder", {});
@@ -278,6 +286,11 @@ TEST_F(DialogSnapshots, DialogsWithButtonBars)
 
     savePng(sideBySide(pictures), "dialog-button-bar.png");
 
+    // The header holds the title in the title class, at the left of its middle.
+    EXPECT_EQ(titled->getTitleLabel().getText(), "Sign In");
+    EXPECT_EQ(titled->getTitleLabel().getLabelClass(), TitleLabel);
+    EXPECT_EQ(titled->getTitleLabel().getBounds(), juce::Rectangle<int>(10, 5, titled->getWidth() / 2, 40));
+
     // The dialog's own fill shows in the line above the bar, the bar area in its own colour, and the
     // frame is the scheme's outline colour at alpha 0x33 over the fill.
     const auto& first = pictures.front();
@@ -286,9 +299,9 @@ TEST_F(DialogSnapshots, DialogsWithButtonBars)
     const int barTop = required->getBarArea().getY();
     EXPECT_EQ(first.getPixelAt(200, barTop - 1), background) << hex(first.getPixelAt(200, barTop - 1));
     EXPECT_EQ(first.getPixelAt(20, barTop + 5), area);
-    const auto frame = area.overlaidWith(lf.getCurrentScheme().getUIColour(3).withAlpha(static_cast<juce::uint8>(0x33)));
-    EXPECT_TRUE(closeTo(first.getPixelAt(0, barTop + 5), frame, 2))
-        << hex(first.getPixelAt(0, barTop + 5));
+    const auto frame =
+        area.overlaidWith(lf.getCurrentScheme().getUIColour(3).withAlpha(static_cast<juce::uint8>(0x33)));
+    EXPECT_TRUE(closeTo(first.getPixelAt(0, barTop + 5), frame, 2)) << hex(first.getPixelAt(0, barTop + 5));
 }
 
 TEST_F(DialogSnapshots, Tooltip)
@@ -334,7 +347,8 @@ TEST_F(DialogSnapshots, Tooltip)
     ASSERT_FALSE(scene.tip.isEmpty());
     EXPECT_LE(scene.tip.getWidth(), 420);
     EXPECT_EQ(image.getPixelAt(scene.tip.getRight() - 3, scene.tip.getY() + 3).getARGB(), 0xffffffffu);
-    const auto outline = juce::Colours::white.overlaidWith(lf.findColour(juce::TooltipWindow::outlineColourId));
+    const auto outline =
+        juce::Colours::white.overlaidWith(lf.findColour(juce::TooltipWindow::outlineColourId));
     EXPECT_TRUE(closeTo(image.getPixelAt(scene.tip.getX(), scene.tip.getCentreY()), outline, 1));
 }
 

@@ -46,7 +46,8 @@ protected:
         return best;
     }
 
-    juce::Image menuItem(const juce::PopupMenu::Item& item, bool highlighted, int width = 200, int height = 28)
+    juce::Image menuItem(const juce::PopupMenu::Item& item, bool highlighted, int width = 200,
+                         int height = 28)
     {
         return paintInto(width, height,
                          [&](juce::Graphics& g)
@@ -113,17 +114,17 @@ TEST_F(FrameworkDrawing, ScrollBarThumbAndTrackByDirectionAndMouse)
         const auto thumbColour = bar.findColour(juce::ScrollBar::thumbColourId);
         ASSERT_TRUE(thumbColour.isOpaque());
 
-        const auto image = paintInto(w, h,
-                                     [&](juce::Graphics& g) {
-                                         lf.drawScrollbar(g, bar, 0, 0, w, h, row.vertical, 50, 60, row.over,
-                                                          row.down);
-                                     });
+        const auto image =
+            paintInto(w, h,
+                      [&](juce::Graphics& g)
+                      { lf.drawScrollbar(g, bar, 0, 0, w, h, row.vertical, 50, 60, row.over, row.down); });
 
         const auto track = row.track ? thumbColour.withAlpha(static_cast<juce::uint8>(0x40)) : juce::Colour();
         EXPECT_TRUE(closeTo(image.getPixelAt(w - 1, h - 1), track, 2)) << what;
         EXPECT_EQ(inkBounds(image, image.getBounds(), track), row.thumb) << what;
 
-        const auto expected = track.overlaidWith(thumbColour.withAlpha(static_cast<juce::uint8>(row.thumbAlpha)));
+        const auto expected =
+            track.overlaidWith(thumbColour.withAlpha(static_cast<juce::uint8>(row.thumbAlpha)));
         const auto centre = row.thumb.getCentre();
         EXPECT_TRUE(closeTo(image.getPixelAt(centre.x, centre.y), expected, 2))
             << what << ": " << hex(image.getPixelAt(centre.x, centre.y)) << " wanted " << hex(expected);
@@ -157,9 +158,10 @@ TEST_F(FrameworkDrawing, TickBoxOutlineAndTickFollowTheComponentNotTheFlag)
 
     const auto box = [&](juce::Component& c, bool ticked, bool enabledFlag)
     {
-        return paintInto(40, 40,
-                         [&](juce::Graphics& g)
-                         { lf.drawTickBox(g, c, 0.0f, 0.0f, 40.0f, 40.0f, ticked, enabledFlag, false, false); });
+        return paintInto(
+            40, 40,
+            [&](juce::Graphics& g)
+            { lf.drawTickBox(g, c, 0.0f, 0.0f, 40.0f, 40.0f, ticked, enabledFlag, false, false); });
     };
 
     const auto empty = box(enabled, false, true);
@@ -185,9 +187,8 @@ TEST_F(FrameworkDrawing, ToggleTextIsOpaqueWhenEnabledAndHalfWhenDisabled)
     toggle.setSize(80, 24);
     toggle.setColour(juce::ToggleButton::textColourId, juce::Colour(0x40ff0000));
 
-    const auto draw = [&] {
-        return paintInto(80, 24, [&](juce::Graphics& g) { lf.drawToggleButton(g, toggle, false, false); });
-    };
+    const auto draw = [&]
+    { return paintInto(80, 24, [&](juce::Graphics& g) { lf.drawToggleButton(g, toggle, false, false); }); };
 
     // The text starts 10 pixels after the tick box (tick size 1.1 x 11.5, rounded: 13).
     const juce::Rectangle<int> textArea(23, 0, 57, 24);
@@ -204,7 +205,8 @@ TEST_F(FrameworkDrawing, FrameworkButtonsLightenWhenDownOnly)
     button.setSize(60, 20);
     const auto fill = [&](bool over, bool down)
     {
-        return paintInto(60, 20, [&](juce::Graphics& g)
+        return paintInto(60, 20,
+                         [&](juce::Graphics& g)
                          { lf.drawButtonBackground(g, button, juce::Colour(0xff336699), over, down); })
             .getPixelAt(30, 10);
     };
@@ -221,14 +223,15 @@ TEST_F(FrameworkDrawing, TextEditorsHaveARoundedFillAndAnOutlineInside)
 {
     juce::TextEditor editor;
     editor.setSize(100, 24);
-    const auto fill = paintInto(100, 24, [&](juce::Graphics& g) { lf.fillTextEditorBackground(g, 100, 24, editor); });
+    const auto fill =
+        paintInto(100, 24, [&](juce::Graphics& g) { lf.fillTextEditorBackground(g, 100, 24, editor); });
     EXPECT_EQ(fill.getPixelAt(50, 12), editor.findColour(juce::TextEditor::backgroundColourId));
     EXPECT_LT(fill.getPixelAt(0, 0).getAlpha(), 128);
 
-    const auto outline = paintInto(100, 24, [&](juce::Graphics& g) { lf.drawTextEditorOutline(g, 100, 24, editor); });
+    const auto outline =
+        paintInto(100, 24, [&](juce::Graphics& g) { lf.drawTextEditorOutline(g, 100, 24, editor); });
     EXPECT_EQ(outline.getPixelAt(0, 12), editor.findColour(juce::TextEditor::outlineColourId));
     EXPECT_EQ(outline.getPixelAt(50, 12), juce::Colour());
-
 }
 
 TEST_F(FrameworkDrawing, FileRowsHideTheArtmapEndingInAnyCase)
@@ -243,8 +246,8 @@ TEST_F(FrameworkDrawing, FileRowsHideTheArtmapEndingInAnyCase)
                          [&](juce::Graphics& g)
                          {
                              g.setFont(12.0f);
-                             lf.drawFileBrowserRow(g, 300, 20, juce::File(), name, nullptr, "2 MB", "today", false,
-                                                   selected, 0, list);
+                             lf.drawFileBrowserRow(g, 300, 20, juce::File(), name, nullptr, "2 MB", "today",
+                                                   false, selected, 0, list);
                          });
     };
 
@@ -390,12 +393,12 @@ TEST_F(FrameworkDrawing, IdealPopupMenuItemSizes)
         const char* text;
         bool separator;
         int standardHeight;
-        int width;  // -1: ceil(text width) + 2 x height + 20
+        int width; // -1: ceil(text width) + 2 x height + 20
         int height;
     };
 
     const Row rows[]{
-        {"", true, 0, 100, 11},   {"", true, 22, 100, 2},  {"", true, -1, 100, 11},
+        {"", true, 0, 100, 11},     {"", true, 22, 100, 2},      {"", true, -1, 100, 11},
         {"Open", false, 0, -1, 28}, {"Open", false, 22, -1, 22}, {"Open", false, -1, -1, 28},
         {"Beta", true, 0, -1, 28},
     };
@@ -406,8 +409,8 @@ TEST_F(FrameworkDrawing, IdealPopupMenuItemSizes)
         int height = 16;
         lf.getIdealPopupMenuItemSize(row.text, row.separator, row.standardHeight, width, height);
 
-        const auto textWidth =
-            static_cast<int>(std::ceil(PlixSharedLookAndFeel::getDefaultFont().getStringWidthFloat(row.text)));
+        const auto textWidth = static_cast<int>(
+            std::ceil(PlixSharedLookAndFeel::getDefaultFont().getStringWidthFloat(row.text)));
         EXPECT_EQ(height, row.height) << row.text << " " << row.standardHeight;
         EXPECT_EQ(width, row.width >= 0 ? row.width : textWidth + 2 * row.height + 20)
             << row.text << " " << row.standardHeight;
@@ -418,31 +421,38 @@ TEST_F(FrameworkDrawing, IdealPopupMenuItemSizes)
     int height = 0;
     lf.getIdealPopupMenuItemSize("Open download folder", false, 10, width, height);
     const auto small = PlixSharedLookAndFeel::getDefaultFont().withHeight(10.0f / 1.45f);
-    EXPECT_EQ(width, static_cast<int>(std::ceil(small.getStringWidthFloat("Open download folder"))) + 20 + 20);
+    EXPECT_EQ(width,
+              static_cast<int>(std::ceil(small.getStringWidthFloat("Open download folder"))) + 20 + 20);
 }
 
 TEST_F(FrameworkDrawing, PopupMenuSectionHeaderAndMenuBar)
 {
-    const auto header = paintInto(200, 24,
-                                  [&](juce::Graphics& g)
-                                  { lf.drawPopupMenuSectionHeader(g, {0, 0, 200, 24}, widgettest::solidGlyph); });
-    EXPECT_TRUE(closeTo(header.getPixelAt(190, 12), juce::Colour(0x0a000000), 1)) << hex(header.getPixelAt(190, 12));
+    const auto header =
+        paintInto(200, 24,
+                  [&](juce::Graphics& g) {
+                      lf.drawPopupMenuSectionHeader(g, {0, 0, 200, 24}, widgettest::solidGlyph);
+                  });
+    EXPECT_TRUE(closeTo(header.getPixelAt(190, 12), juce::Colour(0x0a000000), 1))
+        << hex(header.getPixelAt(190, 12));
     EXPECT_TRUE(closeTo(inkColour(header, {8, 0, 40, 24}, juce::Colour(0x0a000000)),
                         colour(juce::PopupMenu::headerTextColourId), 4));
 
     juce::MenuBarComponent bar;
     bar.setSize(80, 24);
-    const auto background = paintInto(80, 24, [&](juce::Graphics& g) { lf.drawMenuBarBackground(g, 80, 24, true, bar); });
+    const auto background =
+        paintInto(80, 24, [&](juce::Graphics& g) { lf.drawMenuBarBackground(g, 80, 24, true, bar); });
     EXPECT_TRUE(widgettest::isBlank(background));
 
     const auto item = [&](bool over)
     {
-        return paintInto(80, 24, [&](juce::Graphics& g)
+        return paintInto(80, 24,
+                         [&](juce::Graphics& g)
                          { lf.drawMenuBarItem(g, 80, 24, 0, "File", over, false, over, bar); });
     };
     EXPECT_EQ(item(false).getPixelAt(2, 2), juce::Colour());
-    EXPECT_TRUE(closeTo(item(true).getPixelAt(2, 2),
-                        bar.findColour(juce::TextButton::buttonOnColourId).withAlpha(static_cast<juce::uint8>(0x80)), 2));
+    EXPECT_TRUE(closeTo(
+        item(true).getPixelAt(2, 2),
+        bar.findColour(juce::TextButton::buttonOnColourId).withAlpha(static_cast<juce::uint8>(0x80)), 2));
 }
 
 // ---- combo boxes -----------------------------------------------------------------------------
@@ -463,11 +473,14 @@ TEST_F(FrameworkDrawing, ComboBoxFillCornersAndArrow)
     juce::ComboBox box;
     box.setSize(120, 26);
     const auto fill = box.findColour(juce::ComboBox::backgroundColourId);
-    const auto draw = [&](juce::ComboBox& b)
-    { return paintInto(120, 26, [&](juce::Graphics& g) { lf.drawComboBox(g, 120, 26, false, 0, 0, 0, 0, b); }); };
+    const auto draw = [&](juce::ComboBox& b) {
+        return paintInto(120, 26,
+                         [&](juce::Graphics& g) { lf.drawComboBox(g, 120, 26, false, 0, 0, 0, 0, b); });
+    };
 
     const auto image = draw(box);
-    EXPECT_TRUE(closeTo(image.getPixelAt(10, 13), fill, 1)) << hex(image.getPixelAt(10, 13)) << " " << hex(fill);
+    EXPECT_TRUE(closeTo(image.getPixelAt(10, 13), fill, 1))
+        << hex(image.getPixelAt(10, 13)) << " " << hex(fill);
     EXPECT_LT(image.getPixelAt(0, 0).getAlpha(), fill.getAlpha()); // rounded
 
     // The chevron: inside the right-hand strip (98, 2, 12, 22), at 0.7 opacity in the arrow colour.
@@ -529,7 +542,8 @@ TEST_F(FrameworkDrawing, ComboBoxPromptTakesTheNothingSelectedColour)
     juce::Label label;
     lf.positionComboBoxText(box, label);
 
-    const auto image = paintInto(150, 26, [&](juce::Graphics& g) { lf.drawComboBoxTextWhenNothingSelected(g, box, label); });
+    const auto image =
+        paintInto(150, 26, [&](juce::Graphics& g) { lf.drawComboBoxTextWhenNothingSelected(g, box, label); });
     EXPECT_TRUE(closeTo(inkColour(image, image.getBounds(), {}), colour(0x30000300), 2))
         << hex(inkColour(image, image.getBounds(), {}));
 }
@@ -549,10 +563,12 @@ TEST_F(FrameworkDrawing, LabelFontBorderAndTheBaseClassLabelDrawing)
     hooked.setText(widgettest::solidGlyph, juce::dontSendNotification);
     hooked.setSize(60, 20);
     LookAndFeel& base = lf;
-    EXPECT_FALSE(widgettest::isBlank(paintInto(60, 20, [&](juce::Graphics& g) { base.drawLabel(g, hooked); })));
+    EXPECT_FALSE(
+        widgettest::isBlank(paintInto(60, 20, [&](juce::Graphics& g) { base.drawLabel(g, hooked); })));
 
     hooked.setStyleId(1);
-    EXPECT_TRUE(widgettest::isBlank(paintInto(60, 20, [&](juce::Graphics& g) { base.drawLabel(g, hooked); })));
+    EXPECT_TRUE(
+        widgettest::isBlank(paintInto(60, 20, [&](juce::Graphics& g) { base.drawLabel(g, hooked); })));
 }
 
 TEST_F(FrameworkDrawing, RotarySlidersOfTheToolkitAreKnobs)
@@ -563,11 +579,14 @@ TEST_F(FrameworkDrawing, RotarySlidersOfTheToolkitAreKnobs)
 
     const auto rotary = [&](juce::Slider& s)
     {
-        return paintInto(101, 101, [&](juce::Graphics& g)
+        return paintInto(101, 101,
+                         [&](juce::Graphics& g)
                          { lf.drawRotarySlider(g, 0, 0, 101, 101, 0.8f, -2.4f, 2.4f, s); });
     };
-    const auto direct = paintInto(101, 101, [&](juce::Graphics& g)
-                                  { lf.drawKnob(g, {0, 0, 101, 101}, 0.8f, -2.4f, 2.4f, true, &knob); });
+    const auto direct = paintInto(101, 101,
+                                  [&](juce::Graphics& g) {
+                                      lf.drawKnob(g, {0, 0, 101, 101}, 0.8f, -2.4f, 2.4f, true, &knob);
+                                  });
 
     EXPECT_TRUE(sameImages(rotary(knob), direct));
     EXPECT_FALSE(sameImages(rotary(other), direct));
@@ -596,7 +615,8 @@ TEST_F(FrameworkDrawing, TooltipBoundsSitBelowThePointerAndStayInsideTheArea)
 
 TEST_F(FrameworkDrawing, TooltipColours)
 {
-    const auto image = paintInto(120, 26, [&](juce::Graphics& g) { lf.drawTooltip(g, widgettest::solidGlyph, 120, 26); });
+    const auto image =
+        paintInto(120, 26, [&](juce::Graphics& g) { lf.drawTooltip(g, widgettest::solidGlyph, 120, 26); });
 
     EXPECT_EQ(image.getPixelAt(100, 13).getARGB(), 0xffffffffu);
     // The outline is drawn inside the tooltip over its fill (in the Dark scheme it is transparent).
@@ -613,7 +633,9 @@ TEST_F(FrameworkDrawing, ResizerBarLightensUnderTheMouse)
 {
     const auto bar = [&](bool over, bool dragging)
     {
-        return paintInto(6, 40, [&](juce::Graphics& g) { lf.drawStretchableLayoutResizerBar(g, 6, 40, true, over, dragging); })
+        return paintInto(6, 40,
+                         [&](juce::Graphics& g)
+                         { lf.drawStretchableLayoutResizerBar(g, 6, 40, true, over, dragging); })
             .getPixelAt(3, 20);
     };
 
@@ -641,8 +663,9 @@ TEST_F(FrameworkDrawing, TabsAreTextWithADotUnderTheFrontOne)
     const auto front = tab(0);
     // The dot: 3 x 3 at (38.5, 22.5), in the front text colour.
     EXPECT_GT(front.getPixelAt(39, 23).getAlpha(), 100);
-    EXPECT_TRUE(closeTo(front.getPixelAt(39, 23).withAlpha(static_cast<juce::uint8>(0xff)),
-                        colour(juce::TabbedButtonBar::frontTextColourId).withAlpha(static_cast<juce::uint8>(0xff)), 3));
+    EXPECT_TRUE(closeTo(
+        front.getPixelAt(39, 23).withAlpha(static_cast<juce::uint8>(0xff)),
+        colour(juce::TabbedButtonBar::frontTextColourId).withAlpha(static_cast<juce::uint8>(0xff)), 3));
     EXPECT_EQ(front.getPixelAt(2, 2), juce::Colour());
 
     const auto back = tab(1);
@@ -657,13 +680,15 @@ TEST_F(FrameworkDrawing, TableHeaderColumnFillsAndSortArrow)
 
     const auto column = [&](bool over, bool down, int flags)
     {
-        return paintInto(120, 24, [&](juce::Graphics& g)
+        return paintInto(120, 24,
+                         [&](juce::Graphics& g)
                          { lf.drawTableHeaderColumn(g, header, "Version", 1, 120, 24, over, down, flags); });
     };
 
     EXPECT_EQ(column(false, false, 0).getPixelAt(1, 1), juce::Colour());
     EXPECT_EQ(column(true, true, 0).getPixelAt(1, 1), highlight);
-    EXPECT_TRUE(closeTo(column(true, false, 0).getPixelAt(1, 1), ColourRules::multiplyAlpha(highlight, 0.625f), 1));
+    EXPECT_TRUE(
+        closeTo(column(true, false, 0).getPixelAt(1, 1), ColourRules::multiplyAlpha(highlight, 0.625f), 1));
 
     // Sorted: the arrow sits in the 12-pixel strip at the right of the text area, in 0x99ffffff.
     const auto sorted = column(false, false, juce::TableHeaderComponent::sortedForwards);
