@@ -30,14 +30,15 @@ void focusMainWindow(bool onlyWhenOnDesktop)
         main->grabKeyboardFocus();
 }
 
-/** Steps both ways of showing a dialog share: native title bar, content shown without being owned
-    and sized to fit, fixed size, the window itself not taking the keyboard focus. */
+/** Native title bar; the content shown without being owned, the dialog sized to fit it. */
 void prepare(Dialog& dialog, juce::Component& content)
 {
     dialog.setUsingNativeTitleBar(true);
     dialog.setContentNonOwned(&content, true);
 }
 
+/** Fixed size, the window itself not taking the keyboard focus, floating when another window of the
+    program floats, then on the desktop as a window of its own. */
 void putOnDesktop(Dialog& dialog, void* parentWindow)
 {
     dialog.setResizable(false, false);

@@ -27,8 +27,8 @@ public:
                                 int width, int height, const juce::String& text, bool isMouseOverItem,
                                 bool isMenuOpen);
 
-    /** The font of shortcut texts: the shared font in the menu typeface of the program's other
-        platform where the machine has it, narrowed a little. */
+    /** The font of shortcut texts: the shared font, in the shortcut typeface where the machine has
+        it, a little smaller and narrower. */
     static juce::Font shortcutFont(const juce::Font& sharedFont);
 
     /** Whether a sub-menu arrow is drawn for the item. */
