@@ -29,7 +29,8 @@ struct Endpoints
     /** The built-in values. */
     static Endpoints defaults();
 
-    /** Defaults, then the settings file, then the environment. Safe on any thread. */
+    /** Defaults, then the settings file, then the environment. Message thread: the settings store
+        belongs there, so work on other threads is given a copy taken there. */
     static Endpoints current();
 
     /** Settings keys that override the defaults. */
