@@ -23,7 +23,7 @@ struct Workers::State
     int waitingResults = 0;
     std::vector<std::shared_ptr<Record>> running;
 
-    std::shared_mutex owner;             // held shared while a job touches its owner
+    std::shared_mutex owner;            // held shared while a job touches its owner
     std::atomic<bool> ownerAlive{true}; // written with `owner` held exclusively
 };
 
@@ -95,8 +95,9 @@ struct Disowned
         // The jobs were asked to stop long ago; give those about to end a last moment.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         const std::lock_guard<std::mutex> guard(lock);
-        while (std::chrono::steady_clock::now() < deadline &&
-               std::any_of(records.begin(), records.end(), [](const RecordPtr& r) { return !r->done.load(); }))
+        while (
+            std::chrono::steady_clock::now() < deadline &&
+            std::any_of(records.begin(), records.end(), [](const RecordPtr& r) { return !r->done.load(); }))
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         reap(records);
     }
@@ -134,7 +135,8 @@ struct WaitingResult
     const std::shared_ptr<Workers::State> state;
 };
 
-std::function<void()> deliverWhileOwned(const std::shared_ptr<Workers::State>& state, std::function<void()> work)
+std::function<void()> deliverWhileOwned(const std::shared_ptr<Workers::State>& state,
+                                        std::function<void()> work)
 {
     return [state, waiting = std::make_shared<WaitingResult>(state), work = std::move(work)]
     {
@@ -285,9 +287,8 @@ void Workers::drain()
 bool Workers::isIdle() const
 {
     const std::lock_guard<std::mutex> guard(state->lock);
-    return state->waitingResults == 0 &&
-           std::all_of(state->running.begin(), state->running.end(),
-                       [](const RecordPtr& r) { return r->done.load(); });
+    return state->waitingResults == 0 && std::all_of(state->running.begin(), state->running.end(),
+                                                     [](const RecordPtr& r) { return r->done.load(); });
 }
 
 // --- Job ----------------------------------------------------------------------------------------
