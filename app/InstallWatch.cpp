@@ -15,7 +15,7 @@ namespace
 {
 using pz::Features::UpdateManager;
 
-constexpr int ownInstallerPollMs = 150;  // how often the end of the program's own download is looked for
+constexpr int ownInstallerPollMs = 150;       // how often the end of the program's own download is looked for
 constexpr int quitAfterOwnInstallerMs = 1000; // the program's own installer gets a moment before the quit
 } // namespace
 
@@ -73,7 +73,8 @@ void InstallWatch::runAfterTransfer(juce::Uuid id, juce::File installer)
 {
     if (pz::TNAPI::ApiClient::instance().IsXferActive(false, id))
     {
-        workers.callAfterDelay(ownInstallerPollMs, [this, id, installer] { runAfterTransfer(id, installer); });
+        workers.callAfterDelay(ownInstallerPollMs,
+                               [this, id, installer] { runAfterTransfer(id, installer); });
         return;
     }
 

@@ -186,7 +186,8 @@ void UpdateCheckChain::checkCompleted(std::vector<BuildInfo> const& builds)
 
     for (const auto& build : builds)
     {
-        if (build.versionStatus == 0 || build.displayVersion.isEmpty() || build.updateType == UpdateType::None)
+        if (build.versionStatus == 0 || build.displayVersion.isEmpty() ||
+            build.updateType == UpdateType::None)
             continue;
         if (build.updateType == UpdateType::AddOns && build.itemKey == "demoProjects")
             continue;

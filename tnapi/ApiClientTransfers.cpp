@@ -124,7 +124,6 @@ ApiClient::AutoBroadcastXferScope::~AutoBroadcastXferScope()
         ApiClient::instance().endTransfer(id, type, direction);
 }
 
-
 void ApiClient::postDeferredEnds()
 {
     std::vector<std::pair<juce::Uuid, TransferOutcome>> ending;
