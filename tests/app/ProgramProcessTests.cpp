@@ -43,6 +43,22 @@ void closeProgramWindow()
         run({"wmctrl", "-i", "-c", id});
 }
 
+/** Closes the program's window and waits for the program to end. A window that was mapped only a
+    moment ago may not be managed yet, and then the window manager drops the request: it is asked
+    again until the program ends or the time is up. */
+bool closeAndWaitForEnd(juce::ChildProcess& program, int timeoutMs = 20000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
+    do
+    {
+        closeProgramWindow();
+        if (program.waitForProcessToFinish(1000))
+            return true;
+    } while (juce::Time::getMillisecondCounter() < deadline);
+
+    return false;
+}
+
 class ProgramProcess : public ::testing::Test
 {
 protected:
@@ -85,8 +101,7 @@ TEST_F(ProgramProcess, ClosingTheWindowEndsTheProgramWithACleanExitMarker)
     ASSERT_NE(program, nullptr);
     ASSERT_TRUE(stowport::test::pumpUntil([] { return countProgramWindows() == 1; }, 20000));
 
-    closeProgramWindow();
-    ASSERT_TRUE(program->waitForProcessToFinish(20000));
+    ASSERT_TRUE(closeAndWaitForEnd(*program));
     EXPECT_EQ(program->getExitCode(), 0u);
 
     auto values = stowport::test::readSettings();
@@ -112,8 +127,7 @@ TEST_F(ProgramProcess, ASecondStartEndsAtOnceAndLeavesTheFirstRunning)
     EXPECT_TRUE(first->isRunning());
     EXPECT_EQ(countProgramWindows(), 1);
 
-    closeProgramWindow();
-    ASSERT_TRUE(first->waitForProcessToFinish(20000));
+    ASSERT_TRUE(closeAndWaitForEnd(*first));
     // The forwarded command line changed nothing: the first instance kept its product.
     EXPECT_EQ(stowport::test::readSettings()["ClientId"], "1");
 }
