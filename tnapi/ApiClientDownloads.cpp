@@ -227,7 +227,8 @@ void ApiClient::runAttempt(Workers::Job& job, XFerTaskData record, int delayMs, 
         // Cancelled, reset or given up while connecting (or the connection failed).
         task.reset();
         if (start == Start::Dropped)
-            part.deleteFile();
+            if (const auto held = job.lockOwner())
+                forgetAttempt(part, false);
         return;
     }
 
