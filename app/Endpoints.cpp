@@ -46,7 +46,6 @@ Endpoints Endpoints::current()
 {
     auto e = defaults();
 
-    // The property set guards its values with its own lock, so this is fine off the message thread.
     if (auto* store = pz::Settings::AppSettings::getInstance())
     {
         if (auto* user = store->getUserSettings())

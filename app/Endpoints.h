@@ -7,8 +7,8 @@ namespace pz::App
 
 /** Where the outside services live, and the keys the program presents to them.
 
-    The compiled-in defaults name the production deployment. Each value can be replaced in the
-    settings file (keys below), and the base addresses also per process through the environment
+    The compiled-in defaults are placeholders under the reserved ".example" domain. Each value can be replaced
+   in the settings file (keys below), and the base addresses also per process through the environment
     (STOWPORT_ACCOUNT_URL, STOWPORT_API_URL, STOWPORT_WEB_ROOT, STOWPORT_VERSIONS_URL), which is how
     the tests and the demo point the program at the local demo service. Nothing else builds a host.
 */
@@ -29,7 +29,8 @@ struct Endpoints
     /** The built-in values. */
     static Endpoints defaults();
 
-    /** Defaults, then the settings file, then the environment. Safe on any thread. */
+    /** Defaults, then the settings file, then the environment. Message thread: the settings store
+        belongs there, so work on other threads is given a copy taken there. */
     static Endpoints current();
 
     /** Settings keys that override the defaults. */

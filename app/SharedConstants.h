@@ -39,30 +39,48 @@ inline const juce::String V7_0 = "v7.0";
 
 namespace pz::Utils::AwsApiResources
 {
+// The versions service as the given addresses name it (any thread), or as the settings and the
+// environment name it now (message thread: the settings store belongs there).
+
 /** The versions service's key (configurable; see Endpoints). */
+inline juce::String AWS_API_KEY(const pz::App::Endpoints& endpoints)
+{
+    return endpoints.versionsApiKey;
+}
+
+inline juce::URL AWS_S3_URL_BASE(const pz::App::Endpoints& endpoints)
+{
+    return endpoints.versionsService.getChildURL("brevant-aws-api");
+}
+
+inline juce::URL URL_VERSIONS_API_BASE(const pz::App::Endpoints& endpoints)
+{
+    return AWS_S3_URL_BASE(endpoints).getChildURL("versions");
+}
+
+inline juce::URL URL_VERSIONS_ENDPOINT(const pz::App::Endpoints& endpoints)
+{
+    return URL_VERSIONS_API_BASE(endpoints).getChildURL("release");
+}
+
+inline juce::URL URL_VERSIONS_ENDPOINT_TEST(const pz::App::Endpoints& endpoints)
+{
+    return URL_VERSIONS_API_BASE(endpoints).getChildURL("test");
+}
+
 inline juce::String AWS_API_KEY()
 {
-    return pz::App::Endpoints::current().versionsApiKey;
-}
-
-inline juce::URL AWS_S3_URL_BASE()
-{
-    return pz::App::Endpoints::current().versionsService.getChildURL("brevant-aws-api");
-}
-
-inline juce::URL URL_VERSIONS_API_BASE()
-{
-    return AWS_S3_URL_BASE().getChildURL("versions");
+    return AWS_API_KEY(pz::App::Endpoints::current());
 }
 
 inline juce::URL URL_VERSIONS_ENDPOINT()
 {
-    return URL_VERSIONS_API_BASE().getChildURL("release");
+    return URL_VERSIONS_ENDPOINT(pz::App::Endpoints::current());
 }
 
 inline juce::URL URL_VERSIONS_ENDPOINT_TEST()
 {
-    return URL_VERSIONS_API_BASE().getChildURL("test");
+    return URL_VERSIONS_ENDPOINT_TEST(pz::App::Endpoints::current());
 }
 } // namespace pz::Utils::AwsApiResources
 

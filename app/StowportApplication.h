@@ -1,7 +1,11 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "app/DownloadCoordinator.h"
+#include "app/InstallWatch.h"
 #include "app/JuceIncludes.h"
+#include "app/UpdateCheckChain.h"
+#include "app/Workers.h"
 #include "features/account/SignInManager.h"
 #include "features/update/ClientBuildCache.h"
 #include "features/update/UpdateManager.h"
@@ -25,25 +29,19 @@ class AppSettings;
 class MainWindow;
 
 /** The one application object: owns the window, the build cache and the download queue, listens
-    to the web API client and the update service, and runs the program's timers. */
+    to the web API client and the update service, and runs the program's timers.
+
+    It keeps its members and its operations; the work of three of its concerns is done by helpers
+    of its own: the chain of update checks (UpdateCheckChain), the downloads (DownloadCoordinator)
+    and the installer launches with the install watch (InstallWatch). Work that can block runs as
+    jobs of the object's workers, which `shutdown` drains before the settings store and the
+    message manager go. */
 class StowportApplication : public juce::JUCEApplication,
                             public pz::TNAPI::ApiClient::ITNAPILoginStateListener,
                             public pz::Features::UpdateManager::UpdateManagerListener,
                             public pz::TNAPI::ITNAPIProgressListener,
                             public juce::MultiTimer
 {
-    /** State that the checking threads share with the object. The threads hold it by shared
-        pointer, so it outlives the object; `alive` tells them whether the object still takes
-        results, and every result they post checks it first. */
-    struct Shared
-    {
-        std::atomic<bool> alive{true};
-        std::atomic<bool> internetReachable{true};
-        std::atomic<bool> loggedIn{false};
-    };
-
-    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
-
 public:
     using ClientId = pz::Features::UpdateManager::ClientId;
     using BuildInfo = pz::Features::UpdateManager::BuildInfo;
@@ -110,7 +108,8 @@ public:
 
     // Update checks and the sign-in callbacks' follow-ups.
     void doUpdateCheck(ClientId id, bool showSpinner);
-    /** Probes the web root; any thread. True when the caller may go on (see the timers' comment). */
+    /** Probes the web root; blocks. True when the caller may go on: only the probe that finds the
+        internet gone answers false. */
     bool doInternetCheck();
     /** True when the web API client holds a sign-in; any thread (its view update is posted). */
     bool doLoginCheck();
@@ -144,9 +143,11 @@ public:
     /** A test's stand-in for the main window's content; not owned. */
     MainView* viewOverride = nullptr;
 
-    /** The install-watch timer of a product. Product 1's own id would be the refresh timer (2), so
-        it gets one past the last product's. */
+    /** The install-watch timer of a product (see TimerIds). */
     static int installWatchTimerId(ClientId id);
+
+    /** A plain notice without icon, attached to the main window's content. */
+    void showNotice(juce::String const& title, juce::String const& text);
 
     juce::ChildProcess installerProcess;
     std::unique_ptr<MainWindow> mainWindow;
@@ -162,8 +163,8 @@ public:
     std::map<ClientId, bool> clientChecksStarted{{ClientId::Pennic, false}};
     ClientBuildCache buildCache;
     juce::ListenerList<AppListener> appListeners;
-    std::atomic<bool>& internetReachable = shared->internetReachable;
-    std::atomic<bool>& loggedIn = shared->loggedIn;
+    std::atomic<bool> internetReachable{true}; // also read and cleared by the checking jobs
+    std::atomic<bool> loggedIn{false};         // written by the checking jobs
     BuildInfo currentDownload;
     bool buildExpired = false;
     bool selfUpdatePromptShown = false;
@@ -175,36 +176,14 @@ public:
     std::vector<ClientId> clientOrder;
 
 private:
-    /** Runs `work` on the message thread if the object still takes results then. Any thread. */
-    static void post(std::shared_ptr<Shared> state, StowportApplication* app,
-                     std::function<void(StowportApplication&)> work);
-    void post(std::function<void(StowportApplication&)> work);
-    /** Runs `work` at once when called on the message thread, else posts it. */
-    void onMessageThread(std::function<void(StowportApplication&)> work);
-
-    // The bodies of the checks that run on workers: they touch the object only through post().
-    static bool checkInternet(std::shared_ptr<Shared> state, StowportApplication* app);
-    static bool checkLogin(std::shared_ptr<Shared> state, StowportApplication* app);
-    static void runCheckingBody(std::shared_ptr<Shared> state, StowportApplication* app, ClientId id,
-                                bool showSpinner, bool useTestEndpoints);
-
-    /** On a worker: the internet probe and, when asked, the login check; then `next` (or, when a
-        check fails, `otherwise`) on the message thread. */
-    void whenOnline(bool needSignIn, std::function<void(StowportApplication&)> next,
-                    std::function<void(StowportApplication&)> otherwise = {});
-
-    void backOnline();
-    void startDownload(BuildInfo const& build, juce::File const& target);
-    void reportDownload(DownloadStatus status, float progress, bool cancelled);
-    bool downloadSucceeded(pz::TNAPI::WebApiResult result) const;
-    void startNextQueuedDownload();
-    void watchInstall(ClientId product, int timerId);
     void storeRefreshToken(std::string const& token);
-    void showNotice(juce::String const& title, juce::String const& text);
-    juce::File currentDownloadFile;
-    bool downloadStarting = false;     // the checks before a download run on a worker
-    int downloadGeneration = 0;        // a cancel drops a start whose checks are still running
-    bool internetProbeRunning = false; // timer 0's probe runs on a worker
+
+    // Declared before the helpers that use it; drained by shutdown (and the destructor) before
+    // anything else goes.
+    pz::App::Workers workers;
+    pz::App::UpdateCheckChain checks{*this, workers};
+    pz::App::DownloadCoordinator downloads{*this, checks};
+    pz::App::InstallWatch installs{*this, workers};
     bool initialised = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(StowportApplication)

@@ -10,8 +10,7 @@ void MainComponent::paint(juce::Graphics& g)
     g.fillAll(juce::Colour(backgroundArgb));
 }
 
-// The views these reach (sidebar, builds view, progress view, activity overlay) come with the main
-// window; until then the reports have nothing to show.
+// There is no sidebar, builds view, progress view or activity overlay for these reports to reach.
 
 void MainComponent::setLoginStatus(bool, bool) {}
 

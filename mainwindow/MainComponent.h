@@ -3,8 +3,9 @@
 #include "app/JuceIncludes.h"
 #include "mainwindow/MainView.h"
 
-/** The main window's content. For now it fills the window with the program's background and keeps
-    the state the application reports; the views that show it come with the main window. */
+/** The main window's content: the program's background, and the component message boxes are
+    attached to. It has no sidebar, builds view, progress view or activity overlay, so the reports
+    of the application change nothing on screen. */
 class MainComponent : public juce::Component, public MainView
 {
 public:

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/Endpoints.h"
 #include "app/JuceIncludes.h"
+#include "app/Workers.h"
 #include "tnapi/ITNAPIProgressListener.h"
+#include "tnapi/WebApiResult.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,15 +21,23 @@ namespace pz::TNAPI
     tokens and identity, web-API requests with their result codes, and asset downloads with their
     transfer notifications.
 
-    Tokens, identity, credentials and the last result are shared between the message thread and
-    the workers that send requests: they live behind `tokenMutex`, are handed out as copies, and
-    the lock is never held across network I/O or while listeners are called.
+    Tokens, identity, credentials, the service addresses and the last result are shared between
+    the message thread and the threads that send requests: they live behind `tokenMutex`, are
+    handed out as copies, and the lock is never held across network I/O or while listeners are
+    called. Each request reports its own outcome to the code that sent it; the "last" getters only
+    describe the latest request of any thread.
 
-    Downloads go to "<file>.part" and are renamed to the target only once their outcome is known
-    to be good (2xx status, full length, not an error document). A transfer whose download fails
-    ends at once with that failure in `XferEnd`; its scope's later end then posts nothing more.
-    When the last scope goes while the transfer's download still runs, the end waits for that
-    download, so that it carries its outcome.
+    Every download attempt is a job of the client's own workers: it connects, owns its download
+    task until the task has ended and is deleted, and completes the attempt. Downloads go to
+    "<file>.part" and are renamed to the target only once their outcome is known to be good (2xx
+    status, full length, not an error document). A transfer whose download fails ends at once with
+    that failure in `XferEnd`; its scope's later end then posts nothing more. When the last scope
+    goes while the transfer's download still runs, the end waits for that download, so that it
+    carries its outcome.
+
+    The code lives in three files: this class's life cycle, tokens, requests and user
+    (ApiClient.cpp), asset downloads (ApiClientDownloads.cpp), and transfer notifications with
+    their scopes (ApiClientTransfers.cpp).
 */
 class ApiClient : public juce::URL::DownloadTaskListener
 {
@@ -92,6 +102,9 @@ public:
     void SetAccessToken(std::string const& token);
     void SetUserName(std::string const& name);
     void SetUserId(std::string const& id);
+    /** The service addresses and keys every request uses; a copy the caller took on the message
+        thread (the settings store belongs there). The built-in addresses until then. */
+    void SetEndpoints(pz::App::Endpoints const& endpoints);
 
     std::string getClientId() const;
     std::string getProductCode() const;
@@ -99,6 +112,7 @@ public:
     std::string getStoredAccessToken() const;
     std::string getStoredUserName() const;
     std::string getStoredUserId() const;
+    pz::App::Endpoints GetEndpoints() const;
 
     int getStatusCode() const;
     WebApiResult getLastResult() const;
@@ -134,6 +148,20 @@ public:
                                                         std::string const& codeVerifier,
                                                         std::function<bool()> const& abandoned = {});
 
+    /** What one token grant brought: the access token (empty on failure) and the HTTP status of
+        the last request the grant sent (0 when none was answered). */
+    struct Grant
+    {
+        std::string accessToken;
+        int status = 0;
+        WebApiResult result = Results::ok;
+    };
+
+    /** RequestAccessTokenWithAuthorizationCode, with the grant's own status (which a concurrent
+        request cannot overwrite). */
+    Grant exchangeAuthorizationCode(std::string const& code, std::string const& codeVerifier,
+                                    std::function<bool()> const& abandoned = {});
+
     /** Simulated network latency for every request; a delay of 0 does nothing. */
     static void SIMULATE_CONNECTION_DELAY(char const* name, int ms);
 
@@ -145,13 +173,18 @@ public:
     juce::String DownloadAssetWithUrl(juce::URL& url, juce::Uuid const& id, XferType type,
                                       juce::File const& file, bool = false, juce::int64 expectedSize = -1);
 
+    /** A download task has ended: judges and completes its attempt. The attempt that owns the
+        task calls it on its own thread once the task has said so. */
     void finished(juce::URL::DownloadTask* task, bool success) override;
+    /** A download task's progress (task thread); a task without a record is ignored. */
     void progress(juce::URL::DownloadTask* task, juce::int64 bytesDownloaded,
                   juce::int64 totalLength) override;
 
     void updateDownloadProgress(juce::Uuid const& id, XferType type, juce::File const& file);
     bool needAssetDownloadRetry(XFerTaskData const& record);
     bool retryAssetDownload(XFerTaskData const& record);
+    /** Setting it drops every running download's record and partial file and asks its attempt to
+        end its task; nothing starts again until InitInstance clears it. */
     void SetXferCancelled(bool cancel);
     bool IsXferCancelled() const { return cancelled.load(); }
     bool IsXferActive(bool includeScopes, juce::Uuid const& id) const;
@@ -180,40 +213,56 @@ public:
 private:
     ApiClient();
 
-    class TaskGate;
-    struct RunningTask;
+    class Attempt;
     struct TransferOutcome
     {
-        WebApiResult result = 0;
+        WebApiResult result = Results::ok;
         bool endPosted = false;
         bool endDeferred = false; // the last scope went while a download still ran
         XferType type = InstallerDownload;
         XferDirection direction = Download;
     };
 
+    /** One request's own outcome. */
+    struct Reply
+    {
+        bool answered = false; // a stream opened
+        int status = 0;        // the HTTP status; 0 when none arrived
+        WebApiResult result = Results::ok;
+        juce::String body;
+    };
+
+    // Requests (ApiClient.cpp). Each also records the client's last status and result.
+    juce::URL tokenEndpoint(pz::App::Endpoints const& endpoints) const;
     juce::URL userApiBase(bool testApi) const;
-    bool sendTokenRequest(juce::URL const& urlWithParameters, juce::String& reply, int& status);
-    juce::String readStream(juce::URL const& url, juce::String const& headers, juce::String const& method,
-                            int& status);
-    juce::var interpretReply(juce::String const& reply, int httpStatus, WebApiResult& result);
+    Reply sendRequest(juce::URL const& url, juce::String const& headers, juce::String const& method);
+    Reply sendTokenRequest(juce::URL const& urlWithParameters);
+    juce::var interpretReply(Reply& reply);
+    Grant refreshAccessToken(std::string const& refreshToken);
     void askListenersToSignIn();
 
+    // Downloads (ApiClientDownloads.cpp).
     juce::String startDownload(juce::URL const& url, juce::Uuid const& id, XferType type,
                                juce::File const& file, juce::int64 expectedSize, int delayMs);
-    void runStart(XFerTaskData record, int delayMs, std::uint64_t serial);
+    void runAttempt(pz::App::Workers::Job& job, XFerTaskData record, int delayMs, int simulatedDelay,
+                    std::uint64_t serial);
+    bool completeTask(juce::URL::DownloadTask* task, bool success, bool& lastAttempt);
     bool completeAttempt(XFerTaskData const& record, bool ok, WebApiResult result);
-    void disposeTask(juce::URL::DownloadTask* task, bool lastAttempt, bool orphan);
-    void endTransfer(juce::Uuid const& id, XferType type, XferDirection direction);
-    void postDeferredEnds();
+    void forgetAttempt(juce::File const& part, bool lastAttempt);
     template <typename Lock> bool tryLockUnlessCancelled(Lock& lock);
 
-    // Credentials, tokens, identity and the last result.
+    // Transfer notifications (ApiClientTransfers.cpp).
+    void endTransfer(juce::Uuid const& id, XferType type, XferDirection direction);
+    void postDeferredEnds();
+
+    // Credentials, tokens, identity, addresses and the last result.
     mutable std::recursive_mutex tokenMutex;
     std::string clientId = "tonmere-web";
     std::string productCode = "PLIX100";
     std::string clientSecret;
+    pz::App::Endpoints endpoints = pz::App::Endpoints::defaults();
     int statusCode = 0;
-    WebApiResult lastResult = 0;
+    WebApiResult lastResult = Results::ok;
     juce::String lastMessage;
     std::string userName, userId, password, refreshToken, accessToken, idToken;
     std::atomic<bool> signInRequested{false};
@@ -236,20 +285,17 @@ private:
     };
     std::map<juce::String, TransferRecord> transferRecords;
     std::map<juce::String, TransferOutcome> transferOutcomes;
-    std::map<std::uint64_t, XFerTaskData> pendingStarts; // connecting, no task yet
-    std::map<juce::URL::DownloadTask*, std::unique_ptr<RunningTask>> runningTasks;
+    std::map<std::uint64_t, XFerTaskData> pendingStarts; // still connecting
     std::uint64_t nextStartSerial = 1;
-
-    // Workers that connect downloads; the destructor waits a while for them.
-    std::mutex workerLock;
-    std::condition_variable workersIdle;
-    int activeWorkers = 0;
 
     juce::ListenerList<ITNAPILoginStateListener,
                        juce::Array<ITNAPILoginStateListener*, juce::CriticalSection>>
         loginStateListeners;
     juce::ListenerList<ITNAPIProgressListener, juce::Array<ITNAPIProgressListener*, juce::CriticalSection>>
         progressListeners;
+
+    // Download attempts, and the way every notification reaches the message thread.
+    pz::App::Workers workers;
 
     JUCE_DECLARE_NON_COPYABLE(ApiClient)
 };

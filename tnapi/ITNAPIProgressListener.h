@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/JuceIncludes.h"
+#include "tnapi/WebApiResult.h"
 
 namespace pz::TNAPI
 {
@@ -14,9 +15,6 @@ enum XferDirection : int
 {
     Download = 0
 };
-
-/** A web-API result code: 0 or 200-204 success, 1 no usable reply, else a server code or status. */
-using WebApiResult = int;
 
 /** Transfer listener of the web API client; every call arrives on the message thread. */
 class ITNAPIProgressListener

@@ -2,6 +2,7 @@
 
 #include "app/Endpoints.h"
 #include "app/MessagePresenter.h"
+#include "app/MessageThread.h"
 #include "app/SharedConstants.h"
 #include "features/account/BrowserLauncher.h"
 #include "features/account/CallbackRequest.h"
@@ -11,7 +12,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 
-#include <thread>
+#include <future>
 #include <vector>
 
 namespace pz::Features::Account
@@ -110,54 +111,6 @@ ReadState readSome(PendingConnection& pending)
 }
 } // namespace
 
-/** The code exchange, on a worker of its own so that the sign-in thread can stop at any time. The
-    worker and the waiting thread share this; an abandoned exchange stores nothing. */
-class SignInManager::Exchange
-{
-public:
-    static std::shared_ptr<Exchange> begin(std::string const& code, std::string const& verifier)
-    {
-        auto exchange = std::make_shared<Exchange>();
-        try
-        {
-            std::thread(
-                [exchange, code, verifier]
-                {
-                    auto& api = ApiClient::instance();
-                    exchange->token = api.RequestAccessTokenWithAuthorizationCode(
-                        code, verifier, [exchange] { return exchange->abandoned.load(); });
-                    exchange->status = api.getStatusCode();
-                    exchange->done.signal();
-                })
-                .detach();
-        }
-        catch (std::system_error const&)
-        {
-            exchange->done.signal();
-        }
-        return exchange;
-    }
-
-    /** Waits for the result; false when the thread was asked to stop first. */
-    bool wait(juce::Thread& thread)
-    {
-        while (!done.wait(pollMs))
-        {
-            if (thread.threadShouldExit())
-            {
-                abandoned = true;
-                return false;
-            }
-        }
-        return true;
-    }
-
-    juce::WaitableEvent done{true};
-    std::atomic<bool> abandoned{false};
-    std::string token;
-    int status = 0;
-};
-
 SignInManager::SignInManager(int request) : juce::Thread({}), loginRequest(request), port(callbackPort)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -196,7 +149,7 @@ void SignInManager::start(juce::Component* parent)
     if (isThreadRunning())
     {
         // The previous attempt has not let go of its thread; this one cannot begin.
-        api.SetAuthCompletionStatus(-1, loginRequest);
+        api.SetAuthCompletionStatus(Status::cancelled, loginRequest);
         return;
     }
 
@@ -208,6 +161,7 @@ void SignInManager::start(juce::Component* parent)
     attempt.pageClientId = clientId.empty() ? attempt.apiClientId : clientId;
     attempt.accountService =
         api.useTestAccounts.load() ? endpoints.accountServiceTest : endpoints.accountService;
+    attempt.endpoints = endpoints;
     attempt.authorization = AuthorizationRequest::create();
     attempt.parent = parent;
     attempt.port = port;
@@ -221,7 +175,7 @@ void SignInManager::start(juce::Component* parent)
     }
 
     if (!startThread())
-        finishAttempt(1);
+        finishAttempt(Status::noConnection);
 }
 
 void SignInManager::Cancel()
@@ -239,7 +193,7 @@ void SignInManager::Cancel()
     }
 
     if (wasOpen)
-        ApiClient::instance().SetAuthCompletionStatus(-1, request);
+        ApiClient::instance().SetAuthCompletionStatus(Status::cancelled, request);
 
     closeSockets();
 }
@@ -266,9 +220,9 @@ void SignInManager::finishAttempt(int status)
 
 int SignInManager::failureStatus() const
 {
-    // 0 means "signed in"; a failure that never got an HTTP status must not look like that.
+    // A failure that never got an HTTP status must not look like a sign-in.
     const int status = ApiClient::instance().getStatusCode();
-    return status == 0 ? 1 : status;
+    return status == Status::signedIn ? Status::noConnection : status;
 }
 
 void SignInManager::showNotice(pz::App::MessagePresenter::Icon icon, juce::String const& title,
@@ -276,7 +230,7 @@ void SignInManager::showNotice(pz::App::MessagePresenter::Icon icon, juce::Strin
 {
     auto closed = std::make_shared<juce::WaitableEvent>(true);
     auto parent = attempt.parent;
-    juce::MessageManager::callAsync(
+    pz::App::MessageThread::post(
         [icon, title, text, closed, parent]
         {
             pz::App::MessagePresenter::get().showNotice({icon, title, text, parent.getComponent()},
@@ -307,7 +261,7 @@ void SignInManager::listenForBrowser()
     if (!listenerSocket->createListener(attempt.port, localHost))
     {
         listenerSocket->close();
-        finishAttempt(1);
+        finishAttempt(Status::noConnection);
         showNotice(pz::App::MessagePresenter::Icon::Warning, TRANS("Cannot Sign In"),
                    TRANS("The sign-in could not wait for your browser, because another program is using port "
                          "PORT on this computer. Please close that program and try again.")
@@ -348,7 +302,7 @@ void SignInManager::listenForBrowser()
         const int ready = listenerSocket->waitUntilReady(true, pending.empty() ? pollMs : 5);
         if (ready < 0)
         {
-            finishAttempt(1);
+            finishAttempt(Status::noConnection);
             return;
         }
 
@@ -395,7 +349,7 @@ SignInManager::Reply SignInManager::handleResponse(juce::String const& text)
     if (request.method != "GET" || request.path != "/callback")
         return {notFoundReply, false};
 
-    const auto failurePage = SignInResultPage::reply(attempt.pageClientId, false);
+    const auto failurePage = SignInResultPage::reply(attempt.pageClientId, false, attempt.endpoints);
 
     // Only the browser that was sent to the authorise step knows the state.
     if (!request.hasParam("state") || request.param("state") != attempt.authorization.state)
@@ -413,13 +367,37 @@ SignInManager::Reply SignInManager::handleResponse(juce::String const& text)
         return {failurePage, true};
     }
 
-    auto exchange = Exchange::begin(code, attempt.authorization.codeVerifier);
-    if (!exchange->wait(*this))
-        return {failurePage, true}; // cancelled meanwhile; the canceller reported it
+    // The exchange can take seconds; this thread stays free to notice a cancel meanwhile.
+    auto grant = std::make_shared<std::promise<ApiClient::Grant>>();
+    auto result = grant->get_future();
+    const bool started = exchanges.start(
+        [grant, code, verifier = attempt.authorization.codeVerifier](pz::App::Workers::Job& job)
+        {
+            grant->set_value(ApiClient::instance().exchangeAuthorizationCode(
+                code, verifier, [&job] { return job.shouldStop(); }));
+        });
 
-    succeeded = !exchange->token.empty();
-    finishAttempt(succeeded ? 0 : (exchange->status == 0 ? 1 : exchange->status));
-    return {SignInResultPage::reply(attempt.pageClientId, succeeded), true};
+    auto status = Status::noConnection;
+    if (started)
+    {
+        while (result.wait_for(std::chrono::milliseconds(pollMs)) != std::future_status::ready)
+        {
+            if (threadShouldExit())
+            {
+                exchanges.stopJobs();       // its late result is dropped
+                return {failurePage, true}; // cancelled meanwhile; the canceller reported it
+            }
+        }
+
+        const auto outcome = result.get();
+        succeeded = !outcome.accessToken.empty();
+        status = succeeded ? Status::signedIn : outcome.status;
+        if (status == Status::signedIn && !succeeded)
+            status = Status::noConnection;
+    }
+
+    finishAttempt(status);
+    return {SignInResultPage::reply(attempt.pageClientId, succeeded, attempt.endpoints), true};
 }
 
 void SignInManager::runPasswordSignIn(juce::Component* parent)
@@ -433,7 +411,7 @@ void SignInManager::runPasswordSignIn(juce::Component* parent)
     {
         auto& api = ApiClient::instance();
         succeeded = api.GetAuthCredentials();
-        api.SetAuthCompletionStatus(succeeded ? 0 : api.getStatusCode(), loginRequest);
+        api.SetAuthCompletionStatus(succeeded ? Status::signedIn : api.getStatusCode(), loginRequest);
     }
 
     sbIsOpen = false;
@@ -441,7 +419,7 @@ void SignInManager::runPasswordSignIn(juce::Component* parent)
 
 int SignInManager::showPasswordDialog(juce::Component* parent)
 {
-    // The user-name and password form comes with a later change; until then the user is told.
+    // This build has no user-name and password form: the user is told so.
     pz::App::MessagePresenter::get().showNotice(
         {pz::App::MessagePresenter::Icon::Info, TRANS("Sign-In Required"),
          TRANS("Signing in with a user name and password is not available "

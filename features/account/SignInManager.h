@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/Endpoints.h"
 #include "app/JuceIncludes.h"
 #include "app/MessagePresenter.h"
+#include "app/Workers.h"
 #include "features/account/AuthorizationRequest.h"
 
 #include <atomic>
@@ -24,13 +26,21 @@ namespace pz::Features::Account
     usable loopback connection, otherwise the failing HTTP status).
 
     Everything that can wait runs on the manager's own thread, which notices a cancel within a
-    fraction of a second; the code exchange runs on a worker of its own whose late result is
-    dropped once the attempt is over. The sockets belong to the manager's thread and are closed on
-    every way out of it.
+    fraction of a second; the code exchange runs as a job of the manager's workers, whose late
+    result is dropped once the attempt is over. The sockets belong to the manager's thread and are
+    closed on every way out of it.
 */
 class SignInManager : public juce::Thread
 {
 public:
+    /** Completion statuses of an attempt besides the failing HTTP status of its exchange. */
+    struct Status
+    {
+        static constexpr int signedIn = 0;
+        static constexpr int cancelled = -1; // by Cancel, a new start or the time budget
+        static constexpr int noConnection = 1;
+    };
+
     explicit SignInManager(int loginRequest);
     ~SignInManager() override;
 
@@ -83,14 +93,13 @@ private:
         std::string pageClientId;
         std::string apiClientId;
         juce::URL accountService;
+        pz::App::Endpoints endpoints; // taken on the message thread when the attempt starts
         AuthorizationRequest authorization;
         juce::Component::SafePointer<juce::Component> parent;
         int port = 0;
         int timeBudgetMs = 0;
         int connectionTimeoutMs = 0;
     };
-
-    class Exchange;
 
     void runPasswordSignIn(juce::Component* parent);
     /** Shows the user-name and password dialog; returns its modal result (1 after a sign-in). */
@@ -113,6 +122,9 @@ private:
     std::mutex outcomeLock;
     std::uint64_t openAttempt = 0; // the attempt whose outcome is still to be reported
     int openRequest = 0;
+
+    // The code exchanges; drained when the manager goes, after its thread has ended.
+    pz::App::Workers exchanges;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SignInManager)
 };

@@ -2,6 +2,7 @@
 
 #include "app/Endpoints.h"
 #include "app/SharedConstants.h"
+#include "features/update/Products.h"
 
 namespace pz::Features::Account
 {
@@ -49,39 +50,56 @@ std::string escaped(std::string const& text)
     return out;
 }
 
-Product productFor(std::string const& clientId, bool succeeded)
+std::string nameOf(pz::Features::UpdateManager::ClientId id)
+{
+    return pz::Features::Products::displayName(id).toStdString();
+}
+
+Product productFor(std::string const& clientId, bool succeeded, pz::App::Endpoints const& endpoints)
 {
     namespace Ids = pz::TNAPI::ClientIds;
-    const auto endpoints = pz::App::Endpoints::current();
+    using Id = pz::Features::UpdateManager::ClientId;
     const auto maker = [&endpoints](juce::String const& path)
     { return siteAddress(endpoints.makerSite, path); };
 
     if (clientId == Ids::Wqd)
-        return {"Brevant by Tonmere", wqdSvgDataUri, siteAddress(endpoints.webRoot, "/wqd")};
+        return {nameOf(Id::Wqd), wqdSvgDataUri, siteAddress(endpoints.webRoot, "/wqd")};
     if (clientId == Ids::Corvel)
-        return {"Brevant Corvel", succeeded ? corvelSvgDataUri : corvelSvgDataUriRed, maker("/corvel")};
+        return {nameOf(Id::Corvel), succeeded ? corvelSvgDataUri : corvelSvgDataUriRed, maker("/corvel")};
     if (clientId == Ids::Pennic)
-        return {"Brevant Pennic", succeeded ? plixSvgDataUri : plixSvgDataUriRed, maker("/pennic")};
+        return {nameOf(Id::Pennic), succeeded ? plixSvgDataUri : plixSvgDataUriRed, maker("/pennic")};
     if (clientId == Ids::Stowport)
-        return {"Brevant Stowport", wqdSvgDataUri, maker("/")};
+        return {nameOf(Id::Stowport), wqdSvgDataUri, maker("/")};
     return {"Brevant", wqdSvgDataUri, maker("/")};
 }
 } // namespace
 
 std::string SignInResultPage::productName(std::string const& clientId)
 {
-    return productFor(clientId, true).name;
+    return productFor(clientId, true, pz::App::Endpoints::defaults()).name;
 }
 
 std::string SignInResultPage::reply(std::string const& clientId, bool succeeded)
 {
-    return httpHead + document(clientId, succeeded);
+    return reply(clientId, succeeded, pz::App::Endpoints::current());
+}
+
+std::string SignInResultPage::reply(std::string const& clientId, bool succeeded,
+                                    pz::App::Endpoints const& endpoints)
+{
+    return httpHead + document(clientId, succeeded, endpoints);
 }
 
 std::string SignInResultPage::document(std::string const& clientId, bool succeeded)
 {
-    const auto product = productFor(clientId, succeeded);
-    const auto maker = escaped(siteAddress(pz::App::Endpoints::current().makerSite, "/"));
+    return document(clientId, succeeded, pz::App::Endpoints::current());
+}
+
+std::string SignInResultPage::document(std::string const& clientId, bool succeeded,
+                                       pz::App::Endpoints const& endpoints)
+{
+    const auto product = productFor(clientId, succeeded, endpoints);
+    const auto maker = escaped(siteAddress(endpoints.makerSite, "/"));
 
     const std::string heading = succeeded ? "Sign-in Successful" : "Sign-in Failed";
     const std::string message =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Endpoints.h"
 #include "app/JuceIncludes.h"
 
 #include <string>
@@ -16,10 +17,15 @@ public:
     static constexpr const char* httpHead =
         "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n";
 
-    /** The whole reply (head and document) for the product of `clientId`. */
+    /** The whole reply (head and document) for the product of `clientId`, with the addresses
+        given (any thread) or configured now (message thread). */
+    static std::string reply(std::string const& clientId, bool succeeded,
+                             pz::App::Endpoints const& endpoints);
     static std::string reply(std::string const& clientId, bool succeeded);
 
     /** The HTML document alone. */
+    static std::string document(std::string const& clientId, bool succeeded,
+                                pz::App::Endpoints const& endpoints);
     static std::string document(std::string const& clientId, bool succeeded);
 
     /** The product name shown for a client identifier ("Brevant" for unknown ones). */

@@ -1,8 +1,9 @@
 #include "features/update/UpdateManager.h"
 
 #include "app/MessagePresenter.h"
+#include "app/MessageThread.h"
 #include "app/SharedConstants.h"
-#include "features/update/KeyConstants.h"
+#include "features/update/Products.h"
 #include "features/update/VersionsParser.h"
 #include "platform/Platform.h"
 #include "platform/Variant.h"
@@ -16,13 +17,13 @@
 namespace pz::Features
 {
 
-/** Everything one check owns, shared by its worker and its posted closures. */
+/** Everything one check owns, shared by its job and its posted reports. */
 struct UpdateManager::Check
 {
-    Check(ClientId id, std::int64_t time, bool show, bool testEndpoints,
+    Check(ClientId id, std::int64_t time, bool show, bool testEndpoints, pz::App::Endpoints addresses,
           std::shared_ptr<std::recursive_mutex> mutex, VersionsParser::DownloadChooser chooser)
         : clientId(id), checkTime(time), showErrors(show), useTestEndpoints(testEndpoints),
-          requestMutex(std::move(mutex)),
+          endpoints(std::move(addresses)), requestMutex(std::move(mutex)),
           parser(id, chooser != nullptr ? std::move(chooser) : VersionsParser::platformDownloadChooser())
     {
     }
@@ -31,21 +32,12 @@ struct UpdateManager::Check
     const std::int64_t checkTime;
     const bool showErrors;
     const bool useTestEndpoints;
+    const pz::App::Endpoints endpoints;
     const std::shared_ptr<std::recursive_mutex> requestMutex;
 
     VersionsParser parser;
     std::vector<BuildInfo> builds;
     bool updateAvailable = false;
-
-    /** Counts the check as under way for as long as its worker or a posted report holds it. */
-    struct Running
-    {
-        explicit Running(std::shared_ptr<std::atomic<int>> count) : counter(std::move(count)) { ++*counter; }
-        ~Running() { --*counter; }
-        const std::shared_ptr<std::atomic<int>> counter;
-    };
-
-    std::optional<Running> running;
 };
 
 std::shared_ptr<UpdateManager> UpdateManager::_instance;
@@ -53,33 +45,6 @@ std::shared_ptr<UpdateManager> UpdateManager::_instance;
 namespace
 {
 using pz::TNAPI::ApiClient;
-
-struct ProductKey
-{
-    UpdateManager::ClientId id;
-    const char* key;
-};
-
-// The order in which a key is looked up; the three local-help ids share "helpDocs" and are never
-// the answer for it.
-constexpr ProductKey lookupOrder[] = {
-    {UpdateManager::ClientId::Wqd, KeyConstants::Wqd},
-    {UpdateManager::ClientId::Corvel, KeyConstants::Corvel},
-    {UpdateManager::ClientId::Pennic, KeyConstants::Pennic},
-    {UpdateManager::ClientId::CorvelMembership, KeyConstants::CorvelMembership},
-    {UpdateManager::ClientId::PennicMembership, KeyConstants::PennicMembership},
-    {UpdateManager::ClientId::Stowport, KeyConstants::Stowport},
-    {UpdateManager::ClientId::Ostinel, KeyConstants::Ostinel},
-    {UpdateManager::ClientId::Thrumwell, KeyConstants::Thrumwell},
-    {UpdateManager::ClientId::Velisto, KeyConstants::Velisto},
-    {UpdateManager::ClientId::WqdThemeEditor, KeyConstants::WqdThemeEditor},
-    {UpdateManager::ClientId::Kadrenne, KeyConstants::Kadrenne},
-    {UpdateManager::ClientId::SarquelQxr, KeyConstants::SarquelQxr},
-    {UpdateManager::ClientId::HelpDocs, KeyConstants::HelpDocs},
-    {UpdateManager::ClientId::CorePlugins, KeyConstants::CorePlugins},
-    {UpdateManager::ClientId::VNPlugins, KeyConstants::VNPlugins},
-    {UpdateManager::ClientId::TrellaneModules, KeyConstants::TrellaneModules},
-};
 
 /** The window boxes are shown over: the first desktop window that is a document window. */
 juce::Component* firstDocumentWindow()
@@ -108,6 +73,8 @@ UpdateManager::UpdateManager() = default;
 
 UpdateManager::~UpdateManager()
 {
+    workers.drain();
+
     const juce::ScopedWriteLock lock(listenerLock);
     listeners.clear();
 }
@@ -126,57 +93,12 @@ UpdateManager* UpdateManager::GetInstance()
 
 juce::String UpdateManager::getClientKey(ClientId id)
 {
-    switch (id)
-    {
-    case ClientId::Wqd:
-        return KeyConstants::Wqd;
-    case ClientId::Corvel:
-        return KeyConstants::Corvel;
-    case ClientId::Pennic:
-        return KeyConstants::Pennic;
-    case ClientId::Stowport:
-        return KeyConstants::Stowport;
-    case ClientId::CorvelMembership:
-        return KeyConstants::CorvelMembership;
-    case ClientId::PennicMembership:
-        return KeyConstants::PennicMembership;
-    case ClientId::Ostinel:
-        return KeyConstants::Ostinel;
-    case ClientId::Thrumwell:
-        return KeyConstants::Thrumwell;
-    case ClientId::Kadrenne:
-        return KeyConstants::Kadrenne;
-    case ClientId::WqdThemeEditor:
-        return KeyConstants::WqdThemeEditor;
-    case ClientId::HelpDocs:
-    case ClientId::HelpDocsPennic:
-    case ClientId::HelpDocsCorvel:
-    case ClientId::HelpDocsWqd:
-        return KeyConstants::HelpDocs;
-    case ClientId::SarquelQxr:
-        return KeyConstants::SarquelQxr;
-    case ClientId::Velisto:
-        return KeyConstants::Velisto;
-    case ClientId::CorePlugins:
-        return KeyConstants::CorePlugins;
-    case ClientId::VNPlugins:
-        return KeyConstants::VNPlugins;
-    case ClientId::TrellaneModules:
-        return KeyConstants::TrellaneModules;
-    case ClientId::None:
-        break;
-    }
-
-    return {};
+    return Products::key(id);
 }
 
 UpdateManager::ClientId UpdateManager::getClientIdForKey(juce::String const& key)
 {
-    for (const auto& entry : lookupOrder)
-        if (key == entry.key)
-            return entry.id;
-
-    return ClientId::None;
+    return Products::forKey(key);
 }
 
 juce::String UpdateManager::getInstalledProductVersion(ClientId id)
@@ -221,16 +143,15 @@ bool UpdateManager::CheckForUpdate(ClientId clientId, std::int64_t checkTime, bo
         chooser = downloadChooser;
     }
 
-    auto check = std::make_shared<Check>(clientId, checkTime, showErrors, useTestEndpoints.load(),
-                                         requestMutex, std::move(chooser));
-    check->running.emplace(checksUnderWay);
-    std::thread(runRequestWorker, weak_from_this(), std::move(check)).detach();
-    return true;
+    auto check =
+        std::make_shared<Check>(clientId, checkTime, showErrors, useTestEndpoints.load(),
+                                ApiClient::instance().GetEndpoints(), requestMutex, std::move(chooser));
+    return workers.start([this, check](pz::App::Workers::Job& job) { runRequestWorker(job, check); });
 }
 
 bool UpdateManager::isChecking() const
 {
-    return checksUnderWay->load() > 0;
+    return !workers.isIdle();
 }
 
 void UpdateManager::setDownloadChooser(
@@ -296,7 +217,7 @@ bool UpdateManager::validateUpdateResponse(const juce::var& reply, bool showErro
 
 void UpdateManager::postWarning(const juce::String& title, const juce::String& message)
 {
-    juce::MessageManager::callAsync(
+    pz::App::MessageThread::post(
         [title, message]
         {
             pz::App::MessagePresenter::get().showNotice(
@@ -304,15 +225,15 @@ void UpdateManager::postWarning(const juce::String& title, const juce::String& m
         });
 }
 
-juce::var UpdateManager::getVersionsJson(const std::weak_ptr<UpdateManager>& service, const Check& check)
+juce::var UpdateManager::getVersionsJson(pz::App::Workers::Job& job, const Check& check)
 {
     std::unique_lock<std::recursive_mutex> lock(*check.requestMutex, std::defer_lock);
 
     try
     {
         const auto endpoint = check.useTestEndpoints
-                                  ? pz::Utils::AwsApiResources::URL_VERSIONS_ENDPOINT_TEST()
-                                  : pz::Utils::AwsApiResources::URL_VERSIONS_ENDPOINT();
+                                  ? pz::Utils::AwsApiResources::URL_VERSIONS_ENDPOINT_TEST(check.endpoints)
+                                  : pz::Utils::AwsApiResources::URL_VERSIONS_ENDPOINT(check.endpoints);
         lock.lock();
 
         auto& api = ApiClient::instance();
@@ -320,7 +241,8 @@ juce::var UpdateManager::getVersionsJson(const std::weak_ptr<UpdateManager>& ser
 
         const auto options =
             juce::URL::InputStreamOptions(juce::URL::ParameterHandling::inAddress)
-                .withExtraHeaders("x-api-key: " + pz::Utils::AwsApiResources::AWS_API_KEY() + "\r\n")
+                .withExtraHeaders("x-api-key: " + pz::Utils::AwsApiResources::AWS_API_KEY(check.endpoints) +
+                                  "\r\n")
                 .withConnectionTimeoutMs(api.tokenTimeoutMs)
                 .withNumRedirectsToFollow(0);
 
@@ -332,7 +254,8 @@ juce::var UpdateManager::getVersionsJson(const std::weak_ptr<UpdateManager>& ser
                 reply = juce::JSON::parse(body);
         }
 
-        if (service.expired() || !validateUpdateResponse(reply, check.showErrors))
+        // A service that is going reports nothing, not even a failure.
+        if (job.shouldStop() || !job.lockOwner() || !validateUpdateResponse(reply, check.showErrors))
             return {};
 
         return reply;
@@ -362,17 +285,17 @@ bool UpdateManager::askListenersForItem(DownloadableItemData& item, bool showErr
     return useItem;
 }
 
-void UpdateManager::runRequestWorker(std::weak_ptr<UpdateManager> service, std::shared_ptr<Check> check)
+void UpdateManager::runRequestWorker(pz::App::Workers::Job& job, std::shared_ptr<Check> check)
 {
-    const auto reply = getVersionsJson(service, *check);
+    const auto reply = getVersionsJson(job, *check);
+    if (job.shouldStop() || !job.lockOwner())
+        return;
+
     if (reply.isVoid())
     {
-        postNoResultReport(service, check);
+        postNoResultReport(job, check);
         return;
     }
-
-    if (service.expired())
-        return;
 
     auto& parser = check->parser;
     parser.readExpiration(reply);
@@ -381,7 +304,7 @@ void UpdateManager::runRequestWorker(std::weak_ptr<UpdateManager> service, std::
     parser.getUpdateItems(reply, entries);
     if (entries.empty())
     {
-        postNoResultReport(service, check);
+        postNoResultReport(job, check);
         return;
     }
 
@@ -390,11 +313,11 @@ void UpdateManager::runRequestWorker(std::weak_ptr<UpdateManager> service, std::
         auto item = entry;
         item.clientId = check->clientId;
         {
-            const auto self = service.lock();
-            if (self == nullptr)
+            const auto held = job.lockOwner();
+            if (!held || job.shouldStop())
                 return;
 
-            if (!self->askListenersForItem(item, check->showErrors))
+            if (!askListenersForItem(item, check->showErrors))
                 continue;
         }
 
@@ -418,24 +341,16 @@ void UpdateManager::runRequestWorker(std::weak_ptr<UpdateManager> service, std::
         check->builds.push_back(std::move(build));
     }
 
-    juce::MessageManager::callAsync(
-        [service, check]
-        {
-            if (const auto self = service.lock())
-                self->deliverResults(*check);
-        });
+    job.post([this, check] { deliverResults(*check); });
 }
 
-void UpdateManager::postNoResultReport(std::weak_ptr<UpdateManager> service, std::shared_ptr<Check> check)
+void UpdateManager::postNoResultReport(pz::App::Workers::Job& job, std::shared_ptr<Check> check)
 {
-    juce::MessageManager::callAsync(
-        [service = std::move(service), check = std::move(check)]
+    job.post(
+        [this, check = std::move(check)]
         {
-            if (const auto self = service.lock())
-            {
-                self->publish(*check);
-                self->reportNoResult(*check);
-            }
+            publish(*check);
+            reportNoResult(*check);
         });
 }
 

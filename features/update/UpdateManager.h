@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/Endpoints.h"
 #include "app/JuceIncludes.h"
+#include "app/Workers.h"
 
 #include <atomic>
 #include <cstdint>
@@ -18,12 +20,13 @@ class VersionsParser;
 /** The update service: fetches the versions catalogue of one product, validates the reply, turns
     it into build records and reports them to its listeners.
 
-    Each check runs on a detached worker with a context of its own (product, builds, expiry data,
-    latest-version texts, flags), so that overlapping checks never share state. The "last check"
-    members below are published from that context on the message thread when the check is
-    reported, and are read there. The service is held by a shared pointer; workers and posted
-    closures only keep a weak one and lock it for each use. */
-class UpdateManager : public std::enable_shared_from_this<UpdateManager>
+    Each check is a job of the service's own workers, with a context of its own (product, builds,
+    expiry data, latest-version texts, flags, the addresses it was started with), so that
+    overlapping checks never share state. The "last check" members below are published from that
+    context on the message thread when the check is reported, and are read there. A check touches
+    the service only while it holds it (its job's owner lock), and its reports run only while the
+    service lives. */
+class UpdateManager
 {
 public:
     /** A catalogue product. 11 to 13 share the key of 10; 100 means no product. Unscoped, as
@@ -115,7 +118,7 @@ public:
         virtual void OnAllUpdateChecksComplete(ClientId clientId, std::vector<BuildInfo> const& builds) = 0;
     };
 
-    /** Use GetInstance; a separate service must be owned by a std::shared_ptr. */
+    /** Use GetInstance; tests may make services of their own. */
     UpdateManager();
     virtual ~UpdateManager();
 
@@ -131,8 +134,9 @@ public:
     void addListener(UpdateManagerListener* listener);
     void removeListener(UpdateManagerListener* listener);
 
-    /** Starts a check of one product on a worker of its own; false when none was started (a
-        transfer is active, the internet is unreachable or the product is None). */
+    /** Starts a check of one product on a worker of its own, against the web API client's
+        addresses; false when none was started (a transfer is active, the internet is unreachable
+        or the product is None). */
     bool CheckForUpdate(ClientId clientId, std::int64_t checkTime, bool showErrors);
 
     /** True while a check started here has not delivered its last report. */
@@ -163,9 +167,9 @@ public:
 private:
     struct Check;
 
-    static void runRequestWorker(std::weak_ptr<UpdateManager> service, std::shared_ptr<Check> check);
-    static juce::var getVersionsJson(const std::weak_ptr<UpdateManager>& service, const Check& check);
-    static void postNoResultReport(std::weak_ptr<UpdateManager> service, std::shared_ptr<Check> check);
+    void runRequestWorker(pz::App::Workers::Job& job, std::shared_ptr<Check> check);
+    static juce::var getVersionsJson(pz::App::Workers::Job& job, const Check& check);
+    void postNoResultReport(pz::App::Workers::Job& job, std::shared_ptr<Check> check);
     static void postWarning(const juce::String& title, const juce::String& message);
 
     bool askListenersForItem(DownloadableItemData& item, bool showErrors);
@@ -189,11 +193,14 @@ private:
     std::mutex chooserLock;
     std::function<juce::var(const juce::var&, juce::String&)> downloadChooser;
 
-    // Shared with the workers so that a request in flight outlives the service safely.
+    // Shared with the checks, so that a request still in flight after the service has gone can
+    // let go of it.
     std::shared_ptr<std::recursive_mutex> requestMutex = std::make_shared<std::recursive_mutex>();
-    std::shared_ptr<std::atomic<int>> checksUnderWay = std::make_shared<std::atomic<int>>(0);
 
     static std::shared_ptr<UpdateManager> _instance;
+
+    // The checks; declared last, so that they are drained before any other member goes.
+    pz::App::Workers workers;
 
     JUCE_DECLARE_NON_COPYABLE(UpdateManager)
 };

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ApiClientTestSupport.h"
 #include "FakeBrowser.h"
 #include "app/SharedConstants.h"
 #include "features/account/SignInManager.h"
+#include "harness/ApiClientTestSupport.h"
 #include "harness/ScriptedPresenter.h"
 #include "harness/TestHarness.h"
 #include "tnapi/ApiClient.h"

@@ -1,4 +1,4 @@
-#include "AppUnderTest.h"
+#include "harness/AppUnderTest.h"
 
 #include "harness/ScriptedPresenter.h"
 #include "harness/TestHarness.h"

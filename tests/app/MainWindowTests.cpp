@@ -1,4 +1,4 @@
-#include "AppUnderTest.h"
+#include "harness/AppUnderTest.h"
 
 #include "harness/TestHarness.h"
 #include "mainwindow/MainComponent.h"

@@ -1,8 +1,8 @@
 // The real program as a user starts it: its own process, a fresh HOME, a window manager that
 // closes it the way its close button does.
 
-#include "AppUnderTest.h"
 #include "DemoService.h"
+#include "harness/AppUnderTest.h"
 
 #include "harness/TestHarness.h"
 
@@ -43,6 +43,22 @@ void closeProgramWindow()
         run({"wmctrl", "-i", "-c", id});
 }
 
+/** Closes the program's window and waits for the program to end. A window that was mapped only a
+    moment ago may not be managed yet, and then the window manager drops the request: it is asked
+    again until the program ends or the time is up. */
+bool closeAndWaitForEnd(juce::ChildProcess& program, int timeoutMs = 20000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
+    do
+    {
+        closeProgramWindow();
+        if (program.waitForProcessToFinish(1000))
+            return true;
+    } while (juce::Time::getMillisecondCounter() < deadline);
+
+    return false;
+}
+
 class ProgramProcess : public ::testing::Test
 {
 protected:
@@ -56,36 +72,37 @@ protected:
     void TearDown() override
     {
         // A failed test must not leave a program behind that holds the single-instance lock.
-        for (auto* process : started)
+        for (auto& process : started)
             if (process->isRunning())
                 process->kill();
     }
 
-    bool startProgram(juce::ChildProcess& process, const juce::String& argument = {})
+    /** Starts the program, or answers null. The fixture owns the process (not the test body), so
+        that TearDown can still reach it. */
+    juce::ChildProcess* startProgram(const juce::String& argument = {})
     {
-        started.push_back(&process);
+        auto& process = *started.emplace_back(std::make_unique<juce::ChildProcess>());
         juce::StringArray command{STOWPORT_APP_EXECUTABLE};
         if (argument.isNotEmpty())
             command.add(argument);
 
         // Stream flags 0: the program's output is not collected, so it can never block on a pipe.
-        return process.start(command, 0);
+        return process.start(command, 0) ? &process : nullptr;
     }
 
-    std::vector<juce::ChildProcess*> started;
+    std::vector<std::unique_ptr<juce::ChildProcess>> started;
 
     stowport::demo::DemoService service;
 };
 
 TEST_F(ProgramProcess, ClosingTheWindowEndsTheProgramWithACleanExitMarker)
 {
-    juce::ChildProcess program;
-    ASSERT_TRUE(startProgram(program));
+    auto* program = startProgram();
+    ASSERT_NE(program, nullptr);
     ASSERT_TRUE(stowport::test::pumpUntil([] { return countProgramWindows() == 1; }, 20000));
 
-    closeProgramWindow();
-    ASSERT_TRUE(program.waitForProcessToFinish(20000));
-    EXPECT_EQ(program.getExitCode(), 0u);
+    ASSERT_TRUE(closeAndWaitForEnd(*program));
+    EXPECT_EQ(program->getExitCode(), 0u);
 
     auto values = stowport::test::readSettings();
     EXPECT_EQ(values["NormalExit"], "1");
@@ -98,20 +115,19 @@ TEST_F(ProgramProcess, ClosingTheWindowEndsTheProgramWithACleanExitMarker)
 
 TEST_F(ProgramProcess, ASecondStartEndsAtOnceAndLeavesTheFirstRunning)
 {
-    juce::ChildProcess first;
-    ASSERT_TRUE(startProgram(first));
+    auto* first = startProgram();
+    ASSERT_NE(first, nullptr);
     ASSERT_TRUE(stowport::test::pumpUntil([] { return countProgramWindows() == 1; }, 20000));
 
-    juce::ChildProcess second;
-    ASSERT_TRUE(startProgram(second, "-clientId=2"));
-    ASSERT_TRUE(second.waitForProcessToFinish(20000));
-    EXPECT_EQ(second.getExitCode(), 0u);
+    auto* second = startProgram("-clientId=2");
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(second->waitForProcessToFinish(20000));
+    EXPECT_EQ(second->getExitCode(), 0u);
 
-    EXPECT_TRUE(first.isRunning());
+    EXPECT_TRUE(first->isRunning());
     EXPECT_EQ(countProgramWindows(), 1);
 
-    closeProgramWindow();
-    ASSERT_TRUE(first.waitForProcessToFinish(20000));
+    ASSERT_TRUE(closeAndWaitForEnd(*first));
     // The forwarded command line changed nothing: the first instance kept its product.
     EXPECT_EQ(stowport::test::readSettings()["ClientId"], "1");
 }

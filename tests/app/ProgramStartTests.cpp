@@ -1,8 +1,8 @@
 // Starting the real program where the desktop is not what it expects: no usable display, a second
 // start by the same user, and other users' instances beside it.
 
-#include "AppUnderTest.h"
 #include "DemoService.h"
+#include "harness/AppUnderTest.h"
 
 #include "harness/TestHarness.h"
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 using stowport::demo::AssetRoutes;
 using stowport::demo::DemoService;
@@ -52,6 +53,27 @@ TEST_F(DemoServiceTest, RootAnswersOkUnavailableOrRefuses)
     service->setRootMode(DemoService::RootMode::Ok);
     httplib::Client again("127.0.0.1", service->port());
     EXPECT_EQ(again.Get("/")->status, 200);
+}
+
+TEST_F(DemoServiceTest, AStallingRootHoldsItsRequestsUntilTheModeChangesOrTheServiceStops)
+{
+    service->setRootMode(DemoService::RootMode::Stall);
+    int released = 0;
+    std::thread reader([&] { released = client->Get("/")->status; });
+    ASSERT_TRUE(stowport::test::pumpUntil([&] { return service->heldRootRequests() == 1; }));
+    stowport::test::pumpFor(100);
+    EXPECT_EQ(service->heldRootRequests(), 1);
+
+    service->setRootMode(DemoService::RootMode::Ok);
+    reader.join();
+    EXPECT_EQ(released, 200);
+
+    service->setRootMode(DemoService::RootMode::Stall);
+    std::thread held([&] { client->Get("/"); });
+    ASSERT_TRUE(stowport::test::pumpUntil([&] { return service->heldRootRequests() == 1; }));
+    service->stop();
+    held.join();
+    EXPECT_EQ(service->heldRootRequests(), 0);
 }
 
 TEST_F(DemoServiceTest, RecordsEveryRequestWithItsParametersInOrder)

@@ -1,5 +1,9 @@
 #include "harness/TestHarness.h"
 
+#include "DemoService.h"
+#include "app/Endpoints.h"
+#include "tnapi/ApiClient.h"
+
 #include <sys/stat.h>
 
 namespace stowport::test
@@ -41,6 +45,17 @@ juce::File artifactsFolder()
 bool hasDisplay()
 {
     return juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isNotEmpty();
+}
+
+void useDemoService(const stowport::demo::DemoService& service)
+{
+    service.exportEndpoints();
+    useConfiguredEndpoints();
+}
+
+void useConfiguredEndpoints()
+{
+    pz::TNAPI::ApiClient::instance().SetEndpoints(pz::App::Endpoints::current());
 }
 
 int fileMode(const juce::File& file)

@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+namespace stowport::demo
+{
+class DemoService;
+}
+
 namespace stowport::test
 {
 
@@ -27,6 +32,14 @@ bool hasDisplay();
 
 /** Answers the program's message boxes from a script and records what was shown. */
 class ScriptedPresenter;
+
+/** Points the program at the demo service: this process's STOWPORT_* variables (for the program in a
+    process of its own) and the web API client's addresses (for the code running in this one). */
+void useDemoService(const stowport::demo::DemoService& service);
+
+/** Hands the web API client the addresses as the settings and the environment name them now, as
+    the application does at start-up (after a test changed the environment). */
+void useConfiguredEndpoints();
 
 /** Reads a file's Unix permission bits. */
 int fileMode(const juce::File& file);

@@ -201,7 +201,8 @@ TEST_F(DownloadTest, TheProgramsOwnInstallerRunsOnlyAfterASuccessfulDownload)
 
     // A good one is stored as "InstallerPath", started, and the program quits for it.
     const auto name = juce::String("stowport-1.0.1.102-x64.sh");
-    const auto served = stowport::demo::DemoService::sampleDataFolder() / "assets" / name.toStdString();
+    const auto served =
+        stowport::demo::DemoService::sampleDataFolder() / stowport::demo::AssetRoutes::installerTemplate;
     BuildInfo good = failing;
     good.uuid = juce::Uuid();
     good.downloadUrl = juce::URL(juce::String(service.baseUrl()) + "/assets/" + name);

@@ -9,7 +9,7 @@ namespace stowport::test
 void OrchestrationTest::SetUp()
 {
     ASSERT_TRUE(service.start());
-    service.exportEndpoints();
+    useDemoService(service);
     app = std::make_unique<AppUnderTest>();
     (*app)->viewOverride = &view;
 }

@@ -2,12 +2,12 @@
 
 #include "RecordingView.h"
 
-#include "../app/AppUnderTest.h"
 #include "AccountRoutes.h"
 #include "AssetRoutes.h"
 #include "DemoService.h"
 #include "VersionsRoutes.h"
 #include "features/account/BrowserLauncher.h"
+#include "harness/AppUnderTest.h"
 #include "harness/ScriptedPresenter.h"
 #include "harness/TestHarness.h"
 

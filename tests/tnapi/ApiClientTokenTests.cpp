@@ -1,4 +1,4 @@
-#include "ApiClientTestSupport.h"
+#include "harness/ApiClientTestSupport.h"
 
 #include "tnapi/Networking.h"
 
@@ -108,6 +108,7 @@ TEST_F(ApiClientTest, RefreshWithoutAnyReplyKeepsTheRefreshToken)
     const auto closed = "http://127.0.0.1:" + std::to_string(socket.getBoundPort());
     socket.close();
     ::setenv("STOWPORT_ACCOUNT_URL", closed.c_str(), 1);
+    useConfiguredEndpoints();
 
     const auto refresh = signInDemoUser();
     EXPECT_TRUE(api().RequestAccessTokenWithRefreshToken(refresh).empty());
@@ -463,12 +464,13 @@ TEST_F(ApiClientTest, InternetIsReachableOnlyWhenTheWebRootAnswers200)
     const int port = moved.bind_to_any_port("127.0.0.1");
     std::thread serving([&moved] { moved.listen_after_bind(); });
     ::setenv("STOWPORT_WEB_ROOT", ("http://127.0.0.1:" + std::to_string(port)).c_str(), 1);
+    useConfiguredEndpoints();
     EXPECT_FALSE(pz::Utils::Networking::IsInternetReachable(false));
     moved.stop();
     serving.join();
 
     service.setRootMode(DemoService::RootMode::Refuse);
-    service.exportEndpoints();
+    useDemoService(service);
     EXPECT_FALSE(pz::Utils::Networking::IsInternetReachable(false));
 }
 

@@ -1,4 +1,4 @@
-#include "ApiClientTestSupport.h"
+#include "harness/ApiClientTestSupport.h"
 
 #include <future>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "ApiClientTestSupport.h"
+#include "harness/ApiClientTestSupport.h"
 
 #include "app/StowportApplication.h"
 #include "harness/ScriptedPresenter.h"

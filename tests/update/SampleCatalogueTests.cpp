@@ -3,6 +3,7 @@
 #include "harness/TestHarness.h"
 #include "platform/windows/WindowsDownloadChoice.h"
 
+#include <AssetRoutes.h>
 #include <DemoService.h>
 #include <gtest/gtest.h>
 
@@ -46,20 +47,26 @@ void collectDownloads(const juce::var& node, std::vector<std::pair<juce::String,
         collectDownloads(property.value, found);
 }
 
-TEST(SampleCatalogue, EveryDownloadIsAServedAssetOfTheAnnouncedSize)
+TEST(SampleCatalogue, EveryDownloadIsServedWithTheAnnouncedSize)
 {
     std::vector<std::pair<juce::String, juce::int64>> downloads;
     collectDownloads(sampleCatalogue(), downloads);
     ASSERT_GT(downloads.size(), 20u);
 
+    stowport::demo::DemoService service;
+    ASSERT_TRUE(service.start());
+    httplib::Client client("127.0.0.1", service.port());
+
     for (const auto& [url, size] : downloads)
     {
         ASSERT_TRUE(url.startsWith("{{base}}/assets/")) << url;
-        const auto file =
-            dataFolder().getChildFile("assets").getChildFile(url.fromLastOccurrenceOf("/", false, false));
-        EXPECT_TRUE(file.existsAsFile()) << url;
-        EXPECT_EQ(file.getSize(), size) << url;
+        const auto reply = client.Get(url.fromFirstOccurrenceOf("{{base}}", false, false).toStdString());
+        ASSERT_TRUE(reply) << url;
+        EXPECT_EQ(reply->status, 200) << url;
+        EXPECT_EQ(static_cast<juce::int64>(reply->body.size()), size) << url;
     }
+
+    EXPECT_EQ(client.Get("/assets/not-an-installer.bin")->status, 404);
 }
 
 TEST(SampleCatalogue, HoldsTheChannelsAddOnsAndExpiryTheProgramReads)
@@ -99,9 +106,13 @@ TEST(SampleCatalogue, HoldsTheChannelsAddOnsAndExpiryTheProgramReads)
     EXPECT_TRUE(onX64.downloadUrl.toString(false).endsWith("-x64.sh"));
 }
 
-TEST(SampleCatalogue, AFakeInstallerRecordsItsVersionWhereTheProgramLooks)
+TEST(SampleCatalogue, AStandInInstallerRecordsTheVersionOfItsNameWhereTheProgramLooks)
 {
-    const auto script = dataFolder().getChildFile("assets/plix-1.8.0.210-x64.sh");
+    // Downloaded, the stand-in installer carries the installer's name.
+    const auto script = stowport::test::testHome().getChildFile("Downloads/plix-1.8.0.210-x64.sh");
+    script.getParentDirectory().createDirectory();
+    ASSERT_TRUE(dataFolder().getChildFile(stowport::demo::AssetRoutes::installerTemplate).copyFileTo(script));
+
     juce::ChildProcess process;
     ASSERT_TRUE(
         process.start(juce::StringArray{"/bin/sh", script.getFullPathName(), "/SILENT", "/AUTORUN"}, 0));

@@ -111,7 +111,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(demo.start());
-        demo.exportEndpoints();
+        stowport::test::useDemoService(demo);
         service->addListener(&listener);
     }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <regex>
 #include <thread>
 #include <vector>
 
@@ -28,6 +29,12 @@ bool safeName(const std::string& name)
     const std::filesystem::path path(name);
     return std::none_of(path.begin(), path.end(),
                         [](const auto& part) { return part == ".." || part == "."; });
+}
+
+bool isInstallerName(const std::string& name)
+{
+    static const std::regex pattern(R"([A-Za-z]+-[0-9][0-9.]*-[A-Za-z0-9]+\.sh)");
+    return std::regex_match(name, pattern);
 }
 } // namespace
 
@@ -103,10 +110,14 @@ std::optional<AssetRoutes::Source> AssetRoutes::findSource(const std::string& na
     if (const auto found = generated.find(name); found != generated.end())
         return Source{{}, found->second, true};
 
-    const auto file = owner.dataFolder() / "assets" / name;
+    auto file = owner.dataFolder() / "assets" / name;
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error))
-        return std::nullopt;
+    {
+        file = owner.dataFolder() / installerTemplate;
+        if (!isInstallerName(name) || !std::filesystem::is_regular_file(file, error))
+            return std::nullopt;
+    }
 
     return Source{file, static_cast<std::int64_t>(std::filesystem::file_size(file, error)), false};
 }

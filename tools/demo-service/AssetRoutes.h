@@ -16,7 +16,9 @@ namespace stowport::demo
 class DemoService;
 
 /** Serves installer files under /assets/<name> from the data folder's "assets" folder (or from
-    generated content), with switchable pacing, pauses and failures. */
+    generated content), with switchable pacing, pauses and failures. An installer name that has no
+    file of its own ("<key>-<version>-<variant>.sh") gets the data folder's one stand-in installer
+    script, which learns its product and version from the name it is run under. */
 class AssetRoutes
 {
 public:
@@ -40,6 +42,9 @@ public:
         std::int64_t bytesPerSecond = 0; // 0: as fast as possible
         double pauseAtFraction = -1.0;   // >= 0: hold the body there until resume()
     };
+
+    /** The stand-in installer script, in the data folder. */
+    static constexpr const char* installerTemplate = "installer-template.sh";
 
     explicit AssetRoutes(DemoService& owner);
 

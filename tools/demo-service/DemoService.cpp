@@ -70,6 +70,11 @@ bool DemoService::start()
 
 bool DemoService::bindAndServe()
 {
+    {
+        const std::lock_guard<std::mutex> guard(rootLock);
+        stopping = false;
+    }
+
     server = std::make_unique<httplib::Server>();
     server->set_keep_alive_max_count(100);
     server->set_read_timeout(5, 0);
@@ -105,6 +110,11 @@ bool DemoService::bindAndServe()
 
 void DemoService::stop()
 {
+    {
+        const std::lock_guard<std::mutex> guard(rootLock);
+        stopping = true;
+    }
+    rootModeChanged.notify_all();
     assetRoutes->releaseAll();
     accountRoutes->releaseAll();
 
@@ -120,11 +130,34 @@ void DemoService::stop()
 
 void DemoService::setRootMode(RootMode mode)
 {
-    const auto previous = currentRootMode.exchange(mode);
+    RootMode previous;
+    {
+        const std::lock_guard<std::mutex> guard(rootLock);
+        previous = currentRootMode.exchange(mode);
+    }
+    rootModeChanged.notify_all();
+
     if (mode == RootMode::Refuse && previous != RootMode::Refuse)
         stop();
     else if (mode != RootMode::Refuse && previous == RootMode::Refuse)
         bindAndServe();
+}
+
+int DemoService::heldRootRequests() const
+{
+    const std::lock_guard<std::mutex> guard(rootLock);
+    return rootRequestsHeld;
+}
+
+void DemoService::waitWhileRootStalls()
+{
+    std::unique_lock<std::mutex> guard(rootLock);
+    if (currentRootMode.load() != RootMode::Stall || stopping)
+        return;
+
+    ++rootRequestsHeld;
+    rootModeChanged.wait(guard, [this] { return currentRootMode.load() != RootMode::Stall || stopping; });
+    --rootRequestsHeld;
 }
 
 void DemoService::record(const httplib::Request& request)
@@ -206,6 +239,7 @@ void DemoService::registerRoutes(httplib::Server& srv)
     srv.Get("/",
             [this](const httplib::Request&, httplib::Response& response)
             {
+                waitWhileRootStalls();
                 if (currentRootMode.load() == RootMode::Unavailable)
                 {
                     response.status = 503;

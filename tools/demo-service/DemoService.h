@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -50,7 +51,8 @@ public:
     {
         Ok,          // GET / answers 200
         Unavailable, // GET / answers 503
-        Refuse       // the service stops listening: every connection is refused
+        Refuse,      // the service stops listening: every connection is refused
+        Stall        // GET / is held without an answer until the mode changes or the service stops
     };
 
     DemoService();
@@ -74,6 +76,8 @@ public:
 
     void setRootMode(RootMode mode);
     RootMode rootMode() const { return currentRootMode.load(); }
+    /** Requests for GET / that a stalling root holds right now. */
+    int heldRootRequests() const;
 
     AssetRoutes& assets() { return *assetRoutes; }
     VersionsRoutes& versions() { return *versionsRoutes; }
@@ -90,6 +94,7 @@ private:
     void registerRoutes(httplib::Server& server);
     void record(const httplib::Request& request);
     bool bindAndServe();
+    void waitWhileRootStalls();
 
     Options options;
     std::unique_ptr<httplib::Server> server;
@@ -97,6 +102,11 @@ private:
     int boundPort = 0;
     std::atomic<bool> listening{false};
     std::atomic<RootMode> currentRootMode{RootMode::Ok};
+
+    mutable std::mutex rootLock;
+    std::condition_variable rootModeChanged;
+    int rootRequestsHeld = 0;
+    bool stopping = false;
 
     std::unique_ptr<AssetRoutes> assetRoutes;
     std::unique_ptr<VersionsRoutes> versionsRoutes;

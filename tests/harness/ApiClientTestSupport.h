@@ -99,7 +99,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(service.start());
-        service.exportEndpoints();
+        useDemoService(service);
         resetClient();
         api().AddLoginStateListener(&login);
         api().AddProgressListener(&transfers);

@@ -1,0 +1,170 @@
+#include "app/DownloadCoordinator.h"
+
+#include "app/AppSettings.h"
+#include "app/InstallerFiles.h"
+#include "app/StowportApplication.h"
+#include "app/UpdateCheckChain.h"
+#include "tnapi/ApiClient.h"
+
+namespace pz::App
+{
+
+namespace
+{
+using pz::TNAPI::ApiClient;
+} // namespace
+
+DownloadCoordinator::DownloadCoordinator(StowportApplication& application, UpdateCheckChain& chain)
+    : app(application), checks(chain)
+{
+}
+
+void DownloadCoordinator::queue(BuildInfo const& build, juce::File const& target)
+{
+    if (starting || app.xferScope != nullptr || ApiClient::instance().IsXferActive(true, juce::Uuid::null()))
+    {
+        app.downloadQueue.emplace_back(build, target);
+        return;
+    }
+
+    download(build, target);
+}
+
+void DownloadCoordinator::download(BuildInfo const& build, juce::File const& target)
+{
+    // The name comes from the catalogue's URL: only a legal name inside the download folder is used.
+    if (!InstallerFiles::isInstallerInFolder(target, app.getInstallerDownloadFolder()))
+        return;
+
+    if (starting)
+    {
+        app.downloadQueue.emplace_back(build, target);
+        return;
+    }
+
+    starting = true;
+    const auto started = ++generation;
+
+    checks.whenOnline(
+        true,
+        [this, build, target, started](StowportApplication&)
+        {
+            if (started != generation)
+                return;
+
+            starting = false;
+            start(build, target);
+        },
+        [this, started](StowportApplication&)
+        {
+            if (started == generation)
+                starting = false;
+        });
+}
+
+void DownloadCoordinator::start(BuildInfo const& build, juce::File const& target)
+{
+    app.currentDownload = build;
+    currentDownloadFile = target;
+
+    auto& api = ApiClient::instance();
+    api.InitInstance();
+
+    if (app.xferScope == nullptr)
+        app.xferScope = std::make_shared<ApiClient::AutoBroadcastXferScope>(
+            build.uuid, pz::TNAPI::InstallerDownload, pz::TNAPI::Download);
+
+    target.getParentDirectory().createDirectory();
+
+    auto url = build.downloadUrl;
+    api.DownloadAssetWithUrl(url, build.uuid, pz::TNAPI::InstallerDownload, target, false,
+                             build.downloadSize > 0 ? build.downloadSize : -1);
+}
+
+void DownloadCoordinator::cancel()
+{
+    // A download whose checks are still running never starts.
+    if (starting)
+    {
+        starting = false;
+        ++generation;
+    }
+
+    ApiClient::instance().SetXferCancelled(true);
+    app.xferScope.reset();
+    report(DownloadStatus::Ended, 0.0f, true);
+}
+
+void DownloadCoordinator::report(DownloadStatus status, float progress, bool cancelled)
+{
+    if (auto* view = app.getMainView())
+        view->updateDownloadStatus(app.currentDownload, status, progress, cancelled);
+}
+
+bool DownloadCoordinator::succeeded(pz::TNAPI::WebApiResult result) const
+{
+    if (!pz::TNAPI::Results::isSuccess(result) || !currentDownloadFile.existsAsFile())
+        return false;
+
+    return app.currentDownload.downloadSize <= 0 ||
+           currentDownloadFile.getSize() == app.currentDownload.downloadSize;
+}
+
+void DownloadCoordinator::begun()
+{
+    if (app.xferScope == nullptr)
+        app.xferScope = std::make_shared<ApiClient::AutoBroadcastXferScope>(
+            app.currentDownload.uuid, pz::TNAPI::InstallerDownload, pz::TNAPI::Download);
+
+    report(DownloadStatus::Started, 0.0f, false);
+}
+
+void DownloadCoordinator::progressed(float progress, bool cancel)
+{
+    if (cancel)
+        this->cancel();
+
+    // Reported at once: a posted report could arrive after the transfer's end.
+    report(DownloadStatus::InProgress, progress, cancel);
+
+    // The client reports the whole only once the file is complete and in place; letting the
+    // transfer go then brings its end, with the download's real outcome.
+    if (progress >= 1.0f)
+        app.xferScope.reset();
+}
+
+void DownloadCoordinator::ended(juce::Uuid const& id, bool cancelled, pz::TNAPI::WebApiResult result)
+{
+    app.xferScope.reset();
+
+    const bool good = !cancelled && succeeded(result);
+    if (good)
+        currentDownloadFile.setExecutePermission(true); // only a verified download may be run
+
+    // A failed download ends like a cancelled one: the row offers it again and nothing is launched.
+    report(DownloadStatus::Ended, 0.0f, !good);
+
+    if (good && id == app.latestOwnBuild.uuid)
+    {
+        if (app.appSettings != nullptr)
+            if (auto* settings = app.appSettings->getUserSettings())
+                settings->setValue(pz::Settings::AppSettingKey::InstallerPath,
+                                   app.getDerivedInstallerFile().getFullPathName());
+
+        app.runInstallerAfterDownloadCompletion(id, app.ownInstallerFile);
+    }
+
+    startNextQueued();
+}
+
+void DownloadCoordinator::startNextQueued()
+{
+    if (app.downloadQueue.empty())
+        return;
+
+    const auto next = app.downloadQueue.front();
+    app.downloadQueue.pop_front();
+    download(next.first, next.second);
+}
+
+} // namespace pz::App

@@ -1,0 +1,122 @@
+#include "app/InstallWatch.h"
+
+#include "app/InstallerFiles.h"
+#include "app/StowportApplication.h"
+#include "app/TimerIds.h"
+#include "platform/VariantChoice.h"
+#include "platform/mac/MacInstaller.h"
+#include "platform/windows/WindowsInstaller.h"
+#include "tnapi/ApiClient.h"
+
+namespace pz::App
+{
+
+namespace
+{
+using pz::Features::UpdateManager;
+
+constexpr int ownInstallerPollMs = 150;       // how often the end of the program's own download is looked for
+constexpr int quitAfterOwnInstallerMs = 1000; // the program's own installer gets a moment before the quit
+} // namespace
+
+InstallWatch::InstallWatch(StowportApplication& application, Workers& applicationWorkers)
+    : app(application), workers(applicationWorkers)
+{
+}
+
+juce::File InstallWatch::downloadFolder() const
+{
+    const auto facts = pz::Platform::currentFacts();
+    if constexpr (pz::Platform::currentVariant == pz::Platform::Variant::Mac)
+        return pz::Platform::Mac::installerDownloadFolder(facts);
+    else
+        return pz::Platform::Windows::installerDownloadFolder(facts);
+}
+
+juce::File InstallWatch::derivedInstallerFile() const
+{
+    return InstallerFiles::fileInFolder(downloadFolder(), app.latestOwnBuild.downloadUrl);
+}
+
+bool InstallWatch::run(juce::File const& installer, ClientId client)
+{
+    // Only a file the program downloaded itself, by a legal name, is ever started.
+    if (!InstallerFiles::isInstallerInFolder(installer, downloadFolder()) || !installer.existsAsFile())
+        return false;
+
+    juce::StringArray command;
+    bool ownInstaller = false;
+    if constexpr (pz::Platform::currentVariant == pz::Platform::Variant::Mac)
+    {
+        ownInstaller = pz::Platform::Mac::sameFile(installer, app.ownInstallerFile);
+        command = pz::Platform::Mac::installerCommand(installer);
+    }
+    else
+    {
+        const bool installed = app.getInstallationState(client) != ClientBuildCache::NotInstalled;
+        ownInstaller = pz::Platform::Windows::sameFile(installer, app.ownInstallerFile);
+        command = pz::Platform::Windows::installerCommand(installer, installed, ownInstaller);
+    }
+
+    // No pipes: an installer that writes a lot must never block on output nobody reads.
+    if (!app.installerProcess.start(command, 0) || !app.installerProcess.isRunning())
+        return false;
+
+    // The program's own installer replaces it.
+    if (ownInstaller)
+        workers.callAfterDelay(quitAfterOwnInstallerMs, [this] { app.systemRequestedQuit(); });
+
+    return true;
+}
+
+void InstallWatch::runAfterTransfer(juce::Uuid id, juce::File installer)
+{
+    if (pz::TNAPI::ApiClient::instance().IsXferActive(false, id))
+    {
+        workers.callAfterDelay(ownInstallerPollMs,
+                               [this, id, installer] { runAfterTransfer(id, installer); });
+        return;
+    }
+
+    run(installer, ClientId::None);
+}
+
+bool InstallWatch::startClientInstall(juce::File const& installer, ClientId client,
+                                      ClientBuildCache::InstallationState state)
+{
+    if (!run(installer, client))
+        return false;
+
+    app.pendingInstalls.emplace(client, state);
+    if (client != ClientId::None)
+        app.startTimer(TimerIds::installWatch(client), TimerIds::intervalMs);
+
+    return true;
+}
+
+void InstallWatch::check(int timerId)
+{
+    const auto product = TimerIds::productWatchedBy(timerId);
+    if (product == ClientId::None)
+        return;
+
+    const auto cached = app.getInstallationState(product);
+    const auto& builds = app.buildCache.getBuilds(product);
+
+    auto now = ClientBuildCache::NotInstalled;
+    if (!builds.empty() && builds.front().versionStatus != 0 && builds.front().displayVersion.isNotEmpty() &&
+        UpdateManager::GetInstance() != nullptr)
+        now = ClientBuildCache::computeInstallationState(product, builds.front());
+
+    if (now == cached)
+        return;
+
+    const auto selected = app.clientId;
+    app.buildCache.installationStates[product] = now;
+    app.stopTimer(timerId);
+    app.updateModel(product);
+    if (selected != product)
+        app.updateModel(selected);
+}
+
+} // namespace pz::App
