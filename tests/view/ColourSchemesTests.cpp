@@ -78,6 +78,9 @@ struct SchemeCase
     bool namesEveryPaletteEntry;
     std::vector<int> unnamedPaletteIds; // palette ids that no row may name
     std::vector<Fixed> fixed;
+    /** Shared UI colours the scheme holds beyond the common set: the light schemes' own values where
+        the shared defaults are made for dark fills. */
+    std::vector<int> ownSharedColours = {};
 };
 
 using F = Fixed;
@@ -139,8 +142,8 @@ const std::vector<SchemeCase>& schemeCases()
          &Schemes::LightSchemeTables::palette,
          &Schemes::LightSchemeTables::colourMap,
          82,
-         1113,
-         {1065, 35, 9, 4},
+         1117,
+         {1069, 35, 9, 4},
          false,
          false,
          false,
@@ -148,9 +151,13 @@ const std::vector<SchemeCase>& schemeCases()
          {10265, 10266, 10267, 10269},
          {{1, 0xffc7ccd1},
           {4, 0xff444e54},
-          {8, 0xffffffff},
+          {8, 0xff000000},
           {2000, 0xfff55800},
-          {2003, 0xff171717},
+          {2003, 0xffebedef},
+          {2008, 0xff0078d7},
+          {2014, 0xff58595a},
+          {2017, 0xff444e54},
+          {2019, 0xffc7ccd1},
           {2050, 0xff5a9e75},
           {0x30000300, 0xffd9d9d9},
           {4089, 0x40000000},
@@ -159,30 +166,38 @@ const std::vector<SchemeCase>& schemeCases()
           {4186, 0xab242424},
           {4428, 0xffc5cec4},
           {4914, 0xfff55800},
-          {4068, 0xffc7ccd1}}},
+          {4068, 0xffc7ccd1}},
+         {2008, 2014, 2017, 2019}},
         {"LightGray",
          LookAndFeel::LightGray,
          &LookAndFeel::getLightGrayScheme,
          &Schemes::LightGraySchemeTables::palette,
          &Schemes::LightGraySchemeTables::colourMap,
          78,
-         1113,
-         {1065, 35, 9, 4},
+         1117,
+         {1069, 35, 9, 4},
          false,
          false,
          false,
          false,
          {},
          {{1, 0xffa0a5a8},
+          {8, 0xff000000},
           {2000, 0xff296cb8},
+          {2003, 0xffbfc1c2},
+          {2008, 0xff0078d7},
           {2010, 0xff296cb8},
+          {2014, 0xff474849},
+          {2017, 0xff353f44},
+          {2019, 0xffa0a5a8},
           {2051, 0xffb64c4b},
           {4089, 0x40000000},
           {4332, 0xb24e4e4e},
           {4337, 0xff296cb8, F::brightness, 0.6f},
           {4452, 0xffb3b5b7, F::brightness, 0.73f},
           {4279, 0xff818181},
-          {4983, 0xffa7b3c1}}},
+          {4983, 0xffa7b3c1}},
+         {2008, 2014, 2017, 2019}},
         {"Dravik",
          LookAndFeel::Dravik,
          &LookAndFeel::getDravikScheme,
@@ -328,6 +343,7 @@ std::set<int> expectedIds(const SchemeCase& c)
                    0x1002800, 0x1002820, 0x1003800, 0x1003810, 0x30000300})
         ids.insert(id);
 
+    ids.insert(c.ownSharedColours.begin(), c.ownSharedColours.end());
     if (c.holdsDarkOnlyIds)
         for (int id = 5089; id <= 5109; ++id)
             ids.insert(id);

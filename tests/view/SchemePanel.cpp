@@ -1,7 +1,9 @@
 #include "tests/view/SchemePanel.h"
 
-#include "view/presentation/DrawableTint.h"
-#include "view/presentation/ImageCache.h"
+#include "view/components/Button.h"
+#include "view/components/ComboBox.h"
+#include "view/components/Label.h"
+#include "view/components/ToggleSwitch.h"
 #include "view/presentation/PlixSharedLookAndFeel.h"
 
 #include <StowportBinaryData.h>
@@ -11,8 +13,6 @@ namespace stowport::test
 
 namespace
 {
-using pz::View::Presentation::DrawableTint;
-using pz::View::Presentation::ImageCache;
 using pz::View::Presentation::PlixSharedLookAndFeel;
 
 /** The wide logo in the look and feel's scheme colours, taken again whenever the look and feel
@@ -47,58 +47,72 @@ private:
     std::unique_ptr<juce::Drawable> logo;
 };
 
-/** A label whose text takes a colour id of the look and feel (a label class colour). */
-class ColourIdLabel : public juce::Label
+/** A toolkit label whose preset takes its colours again whenever the look and feel changes (a
+    preset resolves them once, from the look and feel it finds when it is applied). */
+class ThemedLabel : public pz::View::Components::Label
 {
 public:
-    ColourIdLabel(const juce::String& id, const juce::String& text, int colourIdToUse)
-        : juce::Label(id, text), colourId(colourIdToUse)
+    ThemedLabel(const juce::String& id, const juce::String& text, pz::View::Components::LabelClass preset)
+        : pz::View::Components::Label(text, preset), labelClass(preset)
     {
         setComponentID(id);
     }
 
     void lookAndFeelChanged() override
     {
-        setColour(textColourId, getLookAndFeel().findColour(colourId));
-        juce::Label::lookAndFeelChanged();
+        pz::View::Components::Label::lookAndFeelChanged();
+        reapply();
     }
 
-    void parentHierarchyChanged() override { lookAndFeelChanged(); }
+    void parentHierarchyChanged() override
+    {
+        pz::View::Components::Label::parentHierarchyChanged();
+        reapply();
+    }
 
 private:
-    int colourId;
+    void reapply()
+    {
+        SetLabelClass(pz::View::Components::DefaultLabel);
+        SetLabelClass(labelClass);
+    }
+
+    pz::View::Components::LabelClass labelClass;
 };
 
-/** A button showing the shared chevron in the button image colour, recoloured by the image cache's
-    remembered-colour rule whenever the look and feel changes. */
-class IconButton : public juce::DrawableButton
+/** A toolkit button whose icon colours follow the look and feel: an icon preset copies the button
+    image colour once, from the look and feel it finds when it is applied. */
+class ThemedButton : public pz::View::Components::Button
 {
 public:
-    static constexpr int imageColourId = 0x30000604;
-
-    IconButton() : juce::DrawableButton("icon", ImageOnButtonBackground) { setComponentID("icon"); }
+    ThemedButton(const juce::String& id, pz::View::Components::ButtonClass preset)
+        : pz::View::Components::Button(preset)
+    {
+        setComponentID(id);
+    }
 
     void lookAndFeelChanged() override
     {
+        pz::View::Components::Button::lookAndFeelChanged();
         refresh();
-        juce::DrawableButton::lookAndFeelChanged();
     }
 
-    void parentHierarchyChanged() override { refresh(); }
+    void parentHierarchyChanged() override
+    {
+        pz::View::Components::Button::parentHierarchyChanged();
+        refresh();
+    }
 
 private:
     void refresh()
     {
-        auto* cache = ImageCache::getInstance();
-        const auto shared = cache
-                                ->getOrCreateCachedDrawable(StowportBinaryData::chevrondown_svg,
-                                                            StowportBinaryData::chevrondown_svgSize)
-                                .drawable;
-        if (shared == nullptr)
+        if (getButtonClass() < pz::View::Components::DisclosureButton ||
+            getButtonClass() > pz::View::Components::EdgeArrowUpButton)
             return;
 
-        DrawableTint::apply(*shared, getLookAndFeel().findColour(imageColourId));
-        setImages(shared.get());
+        const auto colour = getLookAndFeel().findColour(imageColourId);
+        setColour(imageColourId, colour);
+        setColour(imageOnColourId, colour);
     }
 };
 
@@ -116,10 +130,19 @@ public:
     }
 };
 
-/** A popup menu's background and items drawn by the look and feel, as an open menu shows them. */
+/** A popup menu's background, section header and items drawn by the look and feel, as an open menu
+    shows them. */
 class MenuSample : public juce::Component
 {
 public:
+    static constexpr int headerHeight = 20;
+    static constexpr int itemHeight = 22;
+    static constexpr int separatorHeight = 8;
+    static constexpr int top = 3;
+
+    /** Which row is highlighted, counted from the first row under the header. */
+    static constexpr int highlightedRow = 1;
+
     MenuSample() { setComponentID("menu"); }
 
     void paint(juce::Graphics& g) override
@@ -127,24 +150,41 @@ public:
         auto& lf = getLookAndFeel();
         lf.drawPopupMenuBackground(g, getWidth(), getHeight());
 
-        struct Item
-        {
-            const char* text;
-            bool separator, active, highlighted, ticked;
-        };
-        const Item items[]{{"Install", false, true, false, false},
-                           {"Open download folder", false, true, true, false},
-                           {"", true, true, false, false},
-                           {"Show beta builds", false, true, false, true},
-                           {"Remove installer", false, false, false, false}};
+        auto area = getLocalBounds().reduced(1, 0).withTrimmedTop(top);
+        lf.drawPopupMenuSectionHeader(g, area.removeFromTop(headerHeight), "Corvel 4.2");
 
-        auto area = getLocalBounds().reduced(1, 4);
-        for (const auto& item : items)
+        const juce::PopupMenu::Options options;
+        int row = 0;
+        for (const auto& item : items())
         {
-            const auto row = area.removeFromTop(item.separator ? 8 : 22);
-            lf.drawPopupMenuItem(g, row, item.separator, item.active, item.highlighted, item.ticked, false,
-                                 item.text, {}, nullptr, nullptr);
+            const auto bounds = area.removeFromTop(item.isSeparator ? separatorHeight : itemHeight);
+            lf.drawPopupMenuItemWithOptions(g, bounds, row == highlightedRow, item, options);
+            ++row;
         }
+    }
+
+private:
+    static std::vector<juce::PopupMenu::Item> items()
+    {
+        std::vector<juce::PopupMenu::Item> list;
+
+        juce::PopupMenu::Item install("Install");
+        install.shortcutKeyDescription = "Ctrl+I";
+        list.push_back(install);
+        list.push_back(juce::PopupMenu::Item("Open download folder"));
+
+        juce::PopupMenu::Item separator;
+        separator.isSeparator = true;
+        list.push_back(separator);
+
+        juce::PopupMenu::Item beta("Show beta builds");
+        beta.isTicked = true;
+        list.push_back(beta);
+
+        juce::PopupMenu::Item remove("Remove installer");
+        remove.isEnabled = false;
+        list.push_back(remove);
+        return list;
     }
 };
 
@@ -153,14 +193,39 @@ template <typename T, typename... Args> SchemePanel::Cell cell(int width, Args&&
     return {std::make_unique<T>(std::forward<Args>(args)...), width};
 }
 
-SchemePanel::Cell textButton(const juce::String& id, const juce::String& text, bool on, bool enabled)
+SchemePanel::Cell label(const juce::String& id, const juce::String& text,
+                        pz::View::Components::LabelClass preset, int width, float fontHeight = 0.0f)
 {
-    auto button = std::make_unique<juce::TextButton>(text);
-    button->setComponentID(id);
-    button->setClickingTogglesState(on);
-    button->setToggleState(on, juce::dontSendNotification);
-    button->setEnabled(enabled);
-    return {std::move(button), 0};
+    auto widget = std::make_unique<ThemedLabel>(id, text, preset);
+    if (fontHeight > 0.0f)
+        widget->setFont(juce::Font(fontHeight));
+    return {std::move(widget), width};
+}
+
+SchemePanel::Cell button(const juce::String& id, const juce::String& text, bool on, bool enabled,
+                         pz::View::Components::ButtonClass preset = pz::View::Components::PlainButton,
+                         int styleFlags = 0, int width = 0)
+{
+    auto widget = std::make_unique<ThemedButton>(id, preset);
+    if (text.isNotEmpty())
+        widget->setButtonText(text);
+    if (on)
+    {
+        widget->buttonType = pz::View::Components::ToggleButtonType;
+        widget->setClickingTogglesState(true);
+    }
+    widget->styleFlags |= styleFlags;
+    widget->setToggleState(on, juce::dontSendNotification);
+    widget->setEnabled(enabled);
+    return {std::move(widget), width};
+}
+
+SchemePanel::Cell toggleSwitch(const juce::String& id, bool on)
+{
+    auto widget = std::make_unique<pz::View::Components::ToggleSwitch>();
+    widget->setComponentID(id);
+    widget->setToggleState(on, juce::dontSendNotification);
+    return {std::move(widget), 50};
 }
 
 SchemePanel::Cell tickBox(const juce::String& id, const juce::String& text, bool ticked)
@@ -171,6 +236,19 @@ SchemePanel::Cell tickBox(const juce::String& id, const juce::String& text, bool
     return {std::move(button), 0};
 }
 } // namespace
+
+juce::Rectangle<int> SchemePanel::highlightedMenuItemArea() const
+{
+    const auto* menu = find("menu");
+    if (menu == nullptr)
+        return {};
+
+    const int y =
+        MenuSample::top + MenuSample::headerHeight + MenuSample::highlightedRow * MenuSample::itemHeight;
+    return juce::Rectangle<int>(1, y, menu->getWidth() - 2, MenuSample::itemHeight)
+        .reduced(2)
+        .translated(menu->getX(), menu->getY());
+}
 
 void SchemePanel::addRow(int height, std::vector<Cell> cells)
 {
@@ -229,6 +307,8 @@ void SchemePanel::resized()
 
 std::unique_ptr<SchemePanel> makeSchemePanel(const juce::String& caption)
 {
+    using namespace pz::View::Components;
+
     auto panel = std::make_unique<SchemePanel>();
     panel->setSize(460, 0);
 
@@ -248,8 +328,18 @@ std::unique_ptr<SchemePanel> makeSchemePanel(const juce::String& caption)
                       title->setFont(juce::Font(15.0f, juce::Font::bold));
                       std::vector<SchemePanel::Cell> row;
                       row.push_back({std::move(title), 130});
-                      row.push_back(cell<ColourIdLabel>(0, "secondary", "Checked 2 minutes ago", 0x30000300));
-                      row.push_back(cell<ColourIdLabel>(90, "accent", "New build", 0x30000101));
+                      row.push_back(label("secondary", "Checked 2 minutes ago", SecondaryLabel, 0, 12.0f));
+                      row.push_back(label("heading", "New build", SectionHeadingLabel, 90));
+                      return row;
+                  }());
+
+    panel->addRow(22,
+                  []
+                  {
+                      std::vector<SchemePanel::Cell> row;
+                      row.push_back(label("default", "Corvel 4.2.1 is installed", DefaultLabel, 0, 12.0f));
+                      row.push_back(label("faded", "Released 12 March", FadedLabel, 120, 12.0f));
+                      row.push_back(label("badge", "EARLY ACCESS", BadgeLabel, 100));
                       return row;
                   }());
 
@@ -257,12 +347,29 @@ std::unique_ptr<SchemePanel> makeSchemePanel(const juce::String& caption)
                   []
                   {
                       std::vector<SchemePanel::Cell> row;
-                      row.push_back(textButton("download", "Download", false, true));
-                      row.push_back(textButton("queued", "Queued", true, true));
-                      row.push_back(textButton("cancel", "Cancel", false, false));
-                      row.push_back(cell<IconButton>(40));
+                      row.push_back(button("download", "Download", false, true));
+                      row.push_back(button("queued", "Queued", true, true));
+                      row.push_back(button("cancel", {}, false, false, CancelButton));
+                      auto icon = button("icon", {}, false, true, ChevronUpButton, 0, 40);
+                      static_cast<Button&>(*icon.widget).iconSize = 22.0f;
+                      row.push_back(std::move(icon));
                       return row;
                   }());
+
+    panel->addRow(
+        28,
+        []
+        {
+            std::vector<SchemePanel::Cell> row;
+            auto refresh = button("refresh", "Refresh", false, true, PlainButton, Button::flatStyle);
+            static_cast<Button&>(*refresh.widget)
+                .SetImage(StowportBinaryData::arrowdown_svg, StowportBinaryData::arrowdown_svgSize);
+            row.push_back(std::move(refresh));
+            row.push_back(button("options", "Options", false, true, PlainButton, Button::outlinedStyle));
+            row.push_back(toggleSwitch("switch-on", true));
+            row.push_back(toggleSwitch("switch-off", false));
+            return row;
+        }());
 
     panel->addRow(24,
                   []
@@ -276,7 +383,7 @@ std::unique_ptr<SchemePanel> makeSchemePanel(const juce::String& caption)
     panel->addRow(26,
                   []
                   {
-                      auto combo = std::make_unique<juce::ComboBox>("channel");
+                      auto combo = std::make_unique<pz::View::Components::ComboBox>("channel");
                       combo->setComponentID("combo");
                       combo->addItemList({"Release", "Beta", "Nightly"}, 1);
                       combo->setSelectedId(1, juce::dontSendNotification);
@@ -290,7 +397,7 @@ std::unique_ptr<SchemePanel> makeSchemePanel(const juce::String& caption)
                       return row;
                   }());
 
-    panel->addRow(120,
+    panel->addRow(128,
                   []
                   {
                       auto bar = std::make_unique<juce::ScrollBar>(true);

@@ -29,6 +29,9 @@ public:
     /** The widget with this component id, or null. */
     juce::Component* find(const juce::String& id) const;
 
+    /** The fill of the popup menu sample's highlighted item, in panel coordinates. */
+    juce::Rectangle<int> highlightedMenuItemArea() const;
+
     /** The height the rows need. */
     int idealHeight() const;
 
@@ -45,9 +48,11 @@ private:
     std::vector<Row> rows;
 };
 
-/** The panel every scheme snapshot shows: a themed logo, labels in three colour roles, text buttons
-    (plain, toggled on, disabled), an icon button whose icon follows the button image colour, tick
-    boxes, a combo box, text editors, a popup menu drawn by the look and feel and a scroll bar. */
+/** The panel every scheme snapshot shows: a themed logo; a framework label and toolkit labels of
+    several classes; toolkit buttons (plain, toggled on, disabled, an icon preset whose icon follows
+    the button image colour, flat with an image, outlined) and toggle switches on and off; tick
+    boxes; a toolkit combo box; text editors; a popup menu drawn by the look and feel (section
+    header, shortcut, highlighted, ticked and disabled items) and a scroll bar. */
 std::unique_ptr<SchemePanel> makeSchemePanel(const juce::String& caption);
 
 } // namespace stowport::test

@@ -1,5 +1,6 @@
 #include "harness/TestHarness.h"
 #include "tests/view/SchemePanel.h"
+#include "view/components/Button.h"
 #include "view/presentation/DrawableTint.h"
 #include "view/presentation/ImageCache.h"
 #include "view/presentation/PlixSharedLookAndFeel.h"
@@ -9,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <iomanip>
-#include <iostream>
 
 using pz::View::Presentation::LookAndFeel;
 using pz::View::Presentation::PlixSharedLookAndFeel;
@@ -94,37 +93,38 @@ int pixelsNear(const juce::Image& image, const SchemePanel& panel, const juce::S
     return count;
 }
 
-/** Contrast ratio of two opaque colours as the accessibility guidelines define it (1 to 21). */
-double contrast(juce::Colour a, juce::Colour b)
-{
-    const auto luminance = [](juce::Colour c)
-    {
-        const auto channel = [](juce::uint8 v)
-        {
-            const auto s = v / 255.0;
-            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(c.getRed()) + 0.7152 * channel(c.getGreen()) + 0.0722 * channel(c.getBlue());
-    };
-    const auto la = luminance(a);
-    const auto lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 juce::Image snapshotOf(SchemePanel& panel)
 {
     return panel.createComponentSnapshot(panel.getLocalBounds(), true, 1.0f);
 }
 
-/** The panel's flat fills are the colours the look and feel gives their colour ids. */
+/** The panel's flat fills are the colours the look and feel gives their colour ids: the fills that
+    the contrast figures of the schemes put text on. */
 void expectFlatFills(const juce::Image& image, const SchemePanel& panel, const juce::LookAndFeel& lf,
                      const char* name)
 {
+    const auto panelFill = lf.findColour(SchemePanel::panelBackgroundId);
     const auto gapPixel = image.getPixelAt(SchemePanel::gap / 2, SchemePanel::gap / 2);
-    EXPECT_EQ(gapPixel, lf.findColour(SchemePanel::panelBackgroundId)) << name;
-    EXPECT_EQ(pixelIn(image, panel, "notes", 0.9f, 0.9f), lf.findColour(juce::TextEditor::backgroundColourId))
+    EXPECT_EQ(gapPixel, panelFill) << name;
+    EXPECT_EQ(pixelIn(image, panel, "notes", 0.9f, 0.9f),
+              panelFill.overlaidWith(lf.findColour(juce::TextEditor::backgroundColourId)))
         << name;
     EXPECT_EQ(pixelIn(image, panel, "menu", 0.5f, 0.97f), lf.findColour(juce::PopupMenu::backgroundColourId))
+        << name;
+
+    const auto highlight = panel.highlightedMenuItemArea();
+    EXPECT_EQ(image.getPixelAt(highlight.getRight() - 3, highlight.getCentreY()),
+              lf.findColour(juce::PopupMenu::backgroundColourId)
+                  .overlaidWith(lf.findColour(juce::PopupMenu::highlightedBackgroundColourId)))
+        << name;
+
+    // Toolkit button faces, normal and toggled on, beside their centred captions.
+    using pz::View::Components::Button;
+    EXPECT_EQ(pixelIn(image, panel, "download", 0.06f, 0.5f),
+              panelFill.overlaidWith(lf.findColour(Button::backgroundColourId)))
+        << name;
+    EXPECT_EQ(pixelIn(image, panel, "queued", 0.06f, 0.5f),
+              panelFill.overlaidWith(lf.findColour(Button::backgroundOnColourId)))
         << name;
 }
 
@@ -154,29 +154,6 @@ TEST(SchemeSnapshot, EverySchemeDrawsThePanelInItsOwnColours)
 
         expectFlatFills(image, *panel, *lf, scheme.name);
         expectThemedPictures(image, *panel, *lf, scheme.name);
-
-        // What a reader sees: text against the fill behind it. Labels, buttons and tick boxes read
-        // well in every scheme; the figures of the other widgets are printed for the reader of the
-        // pictures (the light schemes' own menu and editor colours give them little contrast).
-        const auto panelFill = lf->findColour(SchemePanel::panelBackgroundId);
-        const auto comboFill = panelFill.overlaidWith(lf->findColour(juce::ComboBox::backgroundColourId));
-        const auto label = contrast(lf->findColour(juce::Label::textColourId), panelFill);
-        const auto button = contrast(lf->findColour(juce::TextButton::textColourOffId),
-                                     lf->findColour(juce::TextButton::buttonColourId));
-        const auto tick = contrast(lf->findColour(juce::ToggleButton::textColourId), panelFill);
-        EXPECT_GE(label, 3.0) << scheme.name;
-        EXPECT_GE(button, 3.0) << scheme.name;
-        EXPECT_GE(tick, 3.0) << scheme.name;
-
-        std::cout << std::fixed << std::setprecision(1) << std::setw(14) << scheme.name << "  label " << label
-                  << "  button " << button << "  tick " << tick << "  editor "
-                  << contrast(lf->findColour(juce::TextEditor::textColourId),
-                              lf->findColour(juce::TextEditor::backgroundColourId))
-                  << "  combo " << contrast(lf->findColour(juce::ComboBox::textColourId), comboFill)
-                  << "  menu "
-                  << contrast(lf->findColour(juce::PopupMenu::textColourId),
-                              lf->findColour(juce::PopupMenu::backgroundColourId))
-                  << "\n";
 
         panel->setLookAndFeel(nullptr);
     }

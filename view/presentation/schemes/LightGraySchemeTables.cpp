@@ -36,18 +36,31 @@ constexpr SchemeEntry lightGrayColourMap[]{
     E::palette(3, 10006),
     E::palette(4, 10003),
     E::palette(6, 10011),
-    E::palette(8, 10011),
+    // Menu text takes the text end of the grey ramp, as in the dark schemes: the light end was
+    // white on the menu's near-white fill.
+    E::palette(8, 10001),
     E::palette(2000, 10018),
     E::palette(2001, 10008),
     E::palette(2002, 10008),
-    E::palette(2003, 10071),
+    // Text editors, dialogs and trees fill with the light counterpart of the dark schemes' fill:
+    // near-black put the default text, a dark grey, on a dark ground.
+    E::palette(2003, 10009),
     E::palette(2005, 10013),
     E::palette(2006, 10001),
     E::palette(2007, 10270),
+    // The shared defaults of 2008, 2014, 2017 and 2019 are made for dark fills; a light scheme
+    // gives its own. Toggled-on buttons: the selection blue this scheme puts white text on.
+    E::palette(2008, 10080),
     E::palette(2009, 10002),
     E::palette(2010, 10018),
     E::palette(2011, 10005),
     E::palette(2012, 10009),
+    // Secondary text: the grey this scheme gives its table-header and combo-box text.
+    E::palette(2014, 10002),
+    // Combo box arrow: the default text colour, as the framework colours its arrows, not white.
+    E::palette(2017, 10003),
+    // Highlighted menu item, under the menu's dark text.
+    E::palette(2019, 10006),
     E::palette(2030, 10008),
     E::palette(2031, 10002),
     E::palette(2032, 10001),

@@ -8,7 +8,7 @@
 namespace pz::View::Presentation::Schemes
 {
 
-/** The LightGray scheme's palette (78 entries) and colour-map rows (1,113 colour ids). */
+/** The LightGray scheme's palette (78 entries) and colour-map rows (1,117 colour ids). */
 class LightGraySchemeTables
 {
 public:

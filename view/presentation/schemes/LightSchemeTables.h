@@ -8,7 +8,7 @@
 namespace pz::View::Presentation::Schemes
 {
 
-/** The Light scheme's palette (82 entries) and colour-map rows (1,113 colour ids). */
+/** The Light scheme's palette (82 entries) and colour-map rows (1,117 colour ids). */
 class LightSchemeTables
 {
 public:
