@@ -428,17 +428,15 @@ TEST_F(DialogBehaviour, OverlayChangedFromAWorkerIsPostedAndStopsItsTimerWhenHid
     // A worker changes the text and stops the overlay. The message thread waits for the worker the
     // whole time: nothing the worker does may wait for the message thread.
     std::atomic<bool> workerDone{false};
-    juce::Thread::launch(
+    std::thread(
         [&]
         {
             overlay.setMessage("Signing in...");
             overlay.stop();
             workerDone = true;
-        });
+        })
+        .join();
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-    while (!workerDone && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::sleep(5);
     ASSERT_TRUE(workerDone.load());
 
     // Nothing changed yet: the changes were posted.
@@ -460,14 +458,13 @@ TEST_F(DialogBehaviour, TheOverlayCallMadeLastWins)
 
     // A worker starts it, then the message thread stops it before the worker's change arrives.
     std::atomic<bool> workerDone{false};
-    juce::Thread::launch(
+    std::thread(
         [&]
         {
             overlay.start();
             workerDone = true;
-        });
-    while (!workerDone)
-        juce::Thread::sleep(2);
+        })
+        .join();
 
     overlay.stop();
     pumpFor(200);
@@ -478,14 +475,13 @@ TEST_F(DialogBehaviour, TheOverlayCallMadeLastWins)
     overlay.start();
     EXPECT_TRUE(overlay.getSpinner().isSpinning());
     workerDone = false;
-    juce::Thread::launch(
+    std::thread(
         [&]
         {
             overlay.stop();
             workerDone = true;
-        });
-    while (!workerDone)
-        juce::Thread::sleep(2);
+        })
+        .join();
     ASSERT_TRUE(pumpUntil([&] { return !overlay.getSpinner().isSpinning(); }));
     EXPECT_FALSE(overlay.isVisible());
 }
@@ -494,15 +490,14 @@ TEST_F(DialogBehaviour, AnOverlayDeletedBeforeItsPostedChangeIsLeftAlone)
 {
     auto overlay = std::make_unique<ActivityOverlay>("Busy");
     std::atomic<bool> workerDone{false};
-    juce::Thread::launch(
+    std::thread(
         [&]
         {
             overlay->start();
             overlay->setMessage("Later");
             workerDone = true;
-        });
-    while (!workerDone)
-        juce::Thread::sleep(2);
+        })
+        .join();
 
     overlay.reset();
     pumpFor(100);
