@@ -24,7 +24,7 @@ ProgressView::ProgressView()
     };
 
     for (auto* child : std::initializer_list<juce::Component*>{&titleLabel, &productLabel, &fileLabel,
-                                                                &percentLabel, &cancelButton})
+                                                               &percentLabel, &cancelButton})
         addAndMakeVisible(child);
 }
 

@@ -41,8 +41,9 @@ VersionItem::VersionItem(BuildInfo const& build)
         buildInfo.clientId = UpdateManager::getClientIdForKey(buildInfo.itemKey);
 
     const auto icon = BuildIcons::productIcon(buildInfo.clientId, isAddOn(buildInfo));
-    productIcon.drawable =
-        isAddOn(buildInfo) ? BuildIcons::copyOf(icon, BuildIcons::addOnTint(buildInfo.clientId)) : BuildIcons::copyOf(icon);
+    productIcon.drawable = isAddOn(buildInfo)
+                               ? BuildIcons::copyOf(icon, BuildIcons::addOnTint(buildInfo.clientId))
+                               : BuildIcons::copyOf(icon);
     productIcon.placement = juce::RectanglePlacement::centred;
     addAndMakeVisible(productIcon);
 
@@ -117,7 +118,8 @@ juce::String VersionItem::sizeText(std::int64_t bytes)
 juce::String VersionItem::releaseText(juce::Time date)
 {
     return "Released " + juce::String(date.getDayOfMonth()) + " " +
-           juce::translate(juce::Time::getMonthName(date.getMonth(), true)) + " " + juce::String(date.getYear());
+           juce::translate(juce::Time::getMonthName(date.getMonth(), true)) + " " +
+           juce::String(date.getYear());
 }
 
 void VersionItem::updateLabelText()
@@ -195,7 +197,8 @@ void VersionItem::onMouseListenerMouseExit()
 
 void VersionItem::paint(juce::Graphics& g)
 {
-    g.setColour(juce::Colours::white.withAlpha(static_cast<juce::uint8>(juce::Component::isMouseOver(true) ? 0x13 : 0x0d)));
+    g.setColour(juce::Colours::white.withAlpha(
+        static_cast<juce::uint8>(juce::Component::isMouseOver(true) ? 0x13 : 0x0d)));
     g.fillRoundedRectangle(getLocalBounds().toFloat(), 4.0f);
 
     if (actionButton.progress != progress)
@@ -287,8 +290,9 @@ void VersionItem::setButtonStatus(ButtonStatus status)
     {
     case Download:
     case RunInstaller:
-        actionButton.setTooltip(status == RunInstaller ? juce::String("Run Installer")
-                                                       : "Download And " + installOrUpdate(installationState));
+        actionButton.setTooltip(status == RunInstaller
+                                    ? juce::String("Run Installer")
+                                    : "Download And " + installOrUpdate(installationState));
         actionButton.setButtonText(installOrUpdate(installationState));
         actionButton.showImage = false;
         actionButton.onClick = [this] { beginInstallation(); };
@@ -354,7 +358,8 @@ bool VersionItem::isQueued() const
         return false;
 
     const auto path = installerFile.getFullPathName();
-    return std::any_of(app->downloadQueue.begin(), app->downloadQueue.end(), [&path](const auto& entry)
+    return std::any_of(app->downloadQueue.begin(), app->downloadQueue.end(),
+                       [&path](const auto& entry)
                        { return entry.second.getFullPathName().equalsIgnoreCase(path); });
 }
 
@@ -366,7 +371,8 @@ void VersionItem::leaveQueue()
 
     const auto path = installerFile.getFullPathName();
     auto& queue = app->downloadQueue;
-    queue.erase(std::remove_if(queue.begin(), queue.end(), [&path](const auto& entry)
+    queue.erase(std::remove_if(queue.begin(), queue.end(),
+                               [&path](const auto& entry)
                                { return entry.second.getFullPathName().equalsIgnoreCase(path); }),
                 queue.end());
 }

@@ -212,9 +212,9 @@ protected:
     {
         std::vector<stowport::test::BuildsHost::Report> shown;
         for (const auto& report : host->reports)
-            if (report.uuid == build.uuid && report.status == DownloadStatus::InProgress && !report.cancelled &&
-                report.progress > 0.0f && report.rowProgress == report.progress && report.progressShown &&
-                report.percent == ProgressView::percentText(report.progress))
+            if (report.uuid == build.uuid && report.status == DownloadStatus::InProgress &&
+                !report.cancelled && report.progress > 0.0f && report.rowProgress == report.progress &&
+                report.progressShown && report.percent == ProgressView::percentText(report.progress))
                 shown.push_back(report);
         return shown;
     }
@@ -263,8 +263,8 @@ TEST_F(BuildsFlowTest, ProgressShowsInTheRowAndTheProgressViewOnTheWay)
     holdAtHalf(build);
     click(build);
     ASSERT_TRUE(pumpUntil([this] { return service.assets().isPaused(); }, 15000));
-    ASSERT_TRUE(pumpUntil([&] { return host->progress.isVisible() && host->row(build.uuid)->progress > 0.3f; },
-                          15000));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return host->progress.isVisible() && host->row(build.uuid)->progress > 0.3f; }, 15000));
 
     // Held half way: the row's cancel button with its bar, and the progress view below the list.
     const auto row = host->row(build.uuid);

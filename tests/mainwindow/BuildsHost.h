@@ -133,7 +133,8 @@ public:
 
     std::vector<std::shared_ptr<VersionItem>> rows() const
     {
-        return builds.listView != nullptr ? builds.listView->items : std::vector<std::shared_ptr<VersionItem>>{};
+        return builds.listView != nullptr ? builds.listView->items
+                                          : std::vector<std::shared_ptr<VersionItem>>{};
     }
 
     std::vector<juce::Uuid> startOrder() const
@@ -166,7 +167,8 @@ public:
 inline juce::File saveSnapshot(juce::Component& component, const juce::String& name,
                                std::optional<juce::Rectangle<int>> area = {})
 {
-    const auto image = component.createComponentSnapshot(area.value_or(component.getLocalBounds()), true, 1.0f);
+    const auto image =
+        component.createComponentSnapshot(area.value_or(component.getLocalBounds()), true, 1.0f);
     const auto file = artifactsFolder().getChildFile(name);
     file.deleteFile();
     juce::FileOutputStream out(file);

@@ -79,7 +79,7 @@ TEST_F(BuildsSnapshotTest, ListWithARowInEveryState)
     for (const auto& row : host.rows())
         shown.push_back(actionOf(*row));
     EXPECT_EQ(shown, (std::vector<juce::String>{"Install", "Update", "Up To Date", "Install", "<cancel>",
-                                                 "Waiting...", "Install", "Up To Date"}));
+                                                "Waiting...", "Install", "Up To Date"}));
     EXPECT_EQ(host.row(onDisk.uuid)->actionButton.getTooltip(), "Run Installer");
     EXPECT_TRUE(host.builds.signInButton.isVisible());
     EXPECT_TRUE(host.progress.isVisible());
@@ -95,7 +95,8 @@ TEST_F(BuildsSnapshotTest, ListWithARowInEveryState)
     const auto firstRow = host.row(notInstalled.uuid);
     const auto face = host.getLocalPoint(firstRow.get(), juce::Point<int>(40, 2));
     EXPECT_EQ(image.getPixelAt(face.x, face.y).getARGB(),
-              juce::Colour(0xff242424).overlaidWith(juce::Colours::white.withAlpha(static_cast<juce::uint8>(0x0d)))
+              juce::Colour(0xff242424)
+                  .overlaidWith(juce::Colours::white.withAlpha(static_cast<juce::uint8>(0x0d)))
                   .getARGB());
     EXPECT_EQ(image.getPixelAt(540, 2).getARGB(), 0xffff8626u);
 

@@ -114,7 +114,8 @@ TEST_F(BuildsViewTest, LayoutReservesTheStripUnlessSignedIn)
 
     for (const auto& c : cases)
     {
-        const auto label = juce::String(c.width) + "x" + juce::String(c.height) + (c.signedIn ? " in" : " out");
+        const auto label =
+            juce::String(c.width) + "x" + juce::String(c.height) + (c.signedIn ? " in" : " out");
         c.signedIn ? signIn() : signOut();
         layOut(c.width, c.height);
 

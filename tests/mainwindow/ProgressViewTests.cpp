@@ -106,9 +106,8 @@ TEST_F(ProgressViewTest, LayoutStacksHeadingProductBarAndFileRow)
 
     // Narrower than its margins: every child and the bar get no width.
     view.setBounds(0, 0, 20, 200);
-    for (auto* child : std::initializer_list<juce::Component*>{&view.titleLabel, &view.productLabel,
-                                                                &view.cancelButton, &view.fileLabel,
-                                                                &view.percentLabel})
+    for (auto* child : std::initializer_list<juce::Component*>{
+             &view.titleLabel, &view.productLabel, &view.cancelButton, &view.fileLabel, &view.percentLabel})
         EXPECT_EQ(child->getWidth(), 0);
     EXPECT_EQ(view.progressBarBounds.getWidth(), 0.0f);
 

@@ -33,7 +33,8 @@ inline BuildInfo makeBuild(const juce::String& version, ClientId client = Client
 inline void setInstalledVersion(ClientId client, const juce::String& version)
 {
     const auto key = pz::Features::UpdateManager::getClientKey(client);
-    const auto file = pz::Platform::sharedDataFolder().getChildFile("Brevant/Versions").getChildFile(key + ".json");
+    const auto file =
+        pz::Platform::sharedDataFolder().getChildFile("Brevant/Versions").getChildFile(key + ".json");
     if (version.isEmpty())
     {
         file.deleteFile();

@@ -64,8 +64,10 @@ TEST_F(VersionRowTest, InstalledVersionDecidesStateStatusAndInstalledLine)
 
     // The line follows a plain comparison of the texts, the state the four numbers.
     const Case cases[] = {
-        {"2.1.0.5", "2.1.0.5", ClientBuildCache::SameInstalled, "Up To Date", "Latest Product Installed", "", true},
-        {"2.1.0.4", "2.1.0.5", ClientBuildCache::OlderInstalled, "Update", "Update Available", "2.1.0.4", true},
+        {"2.1.0.5", "2.1.0.5", ClientBuildCache::SameInstalled, "Up To Date", "Latest Product Installed", "",
+         true},
+        {"2.1.0.4", "2.1.0.5", ClientBuildCache::OlderInstalled, "Update", "Update Available", "2.1.0.4",
+         true},
         {"9.0.0.0", "10.0.0.0", ClientBuildCache::OlderInstalled, "Update", "Update Available", "", true},
         {"2.1.0.05", "2.1.0.5", ClientBuildCache::NewerInstalled, "Up To Date", "Latest Product Installed",
          "2.1.0.05", true},
@@ -87,7 +89,8 @@ TEST_F(VersionRowTest, InstalledVersionDecidesStateStatusAndInstalledLine)
         EXPECT_EQ(row->statusIcon.isVisible(), c.statusIcon) << label;
         EXPECT_EQ(row->statusIcon.drawable != nullptr, c.statusIcon) << label;
 
-        const bool line = juce::String(c.installed).isNotEmpty() && juce::String(c.installedLine).isNotEmpty();
+        const bool line =
+            juce::String(c.installed).isNotEmpty() && juce::String(c.installedLine).isNotEmpty();
         EXPECT_EQ(row->installedVersionLabel.isVisible(), line) << label;
         if (line)
         {
@@ -228,7 +231,8 @@ TEST_F(VersionRowTest, ACompleteInstallerOnDiskIsOfferedToRun)
     int index = 0;
     for (const auto& c : cases)
     {
-        auto build = makeBuild("2.1.0.5", ClientId::Pennic, c.catalogueSize, "case" + juce::String(index++) + ".sh");
+        auto build =
+            makeBuild("2.1.0.5", ClientId::Pennic, c.catalogueSize, "case" + juce::String(index++) + ".sh");
         if (c.sizeOnDisk > 0)
             placeInstaller(build, c.sizeOnDisk);
         else if (c.sizeOnDisk < 0)
@@ -236,7 +240,8 @@ TEST_F(VersionRowTest, ACompleteInstallerOnDiskIsOfferedToRun)
 
         auto row = makeRow(build);
         EXPECT_EQ(row->installerExists(), c.offered) << c.name;
-        EXPECT_EQ(row->actionButton.getTooltip(), c.offered ? "Run Installer" : "Download And Install") << c.name;
+        EXPECT_EQ(row->actionButton.getTooltip(), c.offered ? "Run Installer" : "Download And Install")
+            << c.name;
         EXPECT_EQ(row->actionButton.getButtonText(), "Install") << c.name;
         EXPECT_EQ(row->installerFile.getParentDirectory(), downloadFolder()) << c.name;
     }
@@ -298,14 +303,10 @@ TEST_F(VersionRowTest, MenuOffersWhatTheStateAndTheInstallerAllow)
     };
 
     const Case cases[] = {
-        {"2.1.0.5", true, "Reinstall"},
-        {"2.1.0.5", false, "Reinstall"},
-        {"", true, "Install"},
-        {"", false, "Download And Install"},
-        {"2.1.0.4", true, "Update"},
-        {"2.1.0.4", false, "Download And Update"},
-        {"2.2.0.0", true, "Update"},
-        {"2.2.0.0", false, "Download And Update"},
+        {"2.1.0.5", true, "Reinstall"}, {"2.1.0.5", false, "Reinstall"},
+        {"", true, "Install"},          {"", false, "Download And Install"},
+        {"2.1.0.4", true, "Update"},    {"2.1.0.4", false, "Download And Update"},
+        {"2.2.0.0", true, "Update"},    {"2.2.0.0", false, "Download And Update"},
     };
 
     for (const auto& c : cases)
@@ -387,8 +388,9 @@ TEST_F(VersionRowTest, NamesAndIconsOfProductsAndAddOns)
     auto unknown = makeRow(addOn);
     EXPECT_EQ(unknown->buildInfo.clientId, ClientId::None);
     EXPECT_EQ(unknown->nameLabel.getText(), addOn.displayVersion);
-    EXPECT_EQ(pz::View::Presentation::DrawableTint::rememberedColour(*unknown->productIcon.drawable).getARGB(),
-              0xffff8626u);
+    EXPECT_EQ(
+        pz::View::Presentation::DrawableTint::rememberedColour(*unknown->productIcon.drawable).getARGB(),
+        0xffff8626u);
 
     // The add-on's own installed version decides its state.
     setInstalledVersion(ClientId::Ostinel, "4.0.2.11");
@@ -413,7 +415,7 @@ TEST_F(VersionRowTest, LayoutTakesTheButtonsFromTheRightAndTheColumnsFromTheLeft
     EXPECT_EQ(narrow->statusIcon.getBounds(), juce::Rectangle<int>(51, 13, 13, 24));
     EXPECT_EQ(narrow->actionButton.getBounds(), juce::Rectangle<int>(8, 13, 39, 24));
     for (auto* child : std::initializer_list<juce::Component*>{&narrow->productIcon, &narrow->nameLabel,
-                                                                &narrow->versionLabel, &narrow->sizeLabel})
+                                                               &narrow->versionLabel, &narrow->sizeLabel})
         EXPECT_EQ(child->getWidth(), 0);
 
     // Smaller than its margins: nothing gets a negative size, and the band keeps its 24 pixels.
