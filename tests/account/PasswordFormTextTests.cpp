@@ -58,7 +58,8 @@ TEST_P(FailureText, NamesTheFirstDetailThatApplies)
 INSTANTIATE_TEST_SUITE_P(
     Table, FailureText,
     ::testing::Values(
-        FailureCase{"refusedWithMessage", 3, 200, "Wrong password", "demo.user", "Unable to sign in. Wrong password"},
+        FailureCase{"refusedWithMessage", 3, 200, "Wrong password", "demo.user",
+                    "Unable to sign in. Wrong password"},
         FailureCase{"refusedWithoutMessage", 4, 200, "", "demo.user", "Unable to sign in. Check Password"},
         FailureCase{"emailNotFound", 404, 404, "User not found", "a@b.c",
                     "Unable to sign in. \nPlease use Tonmere user name instead of e-mail address."},

@@ -18,6 +18,42 @@ using stowport::demo::AccountRoutes;
 using stowport::test::pumpFor;
 using stowport::test::pumpUntil;
 
+/** Acts on the form of an open "Sign-In Required" dialog from a timer, which also fires inside the
+    dialog's own loop. A dialog it never manages to act on is closed after a while, so that no test
+    waits forever. */
+class FormDriver : private juce::Timer
+{
+public:
+    explicit FormDriver(std::function<void(UserLoginForm&)> act) : action(std::move(act)) { startTimer(50); }
+    ~FormDriver() override { stopTimer(); }
+
+    bool acted = false;
+
+private:
+    void timerCallback() override
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* dialog = dynamic_cast<juce::DialogWindow*>(desktop.getComponent(i));
+                dialog != nullptr && dialog->isShowing() && dialog->getName() == "Sign-In Required")
+            {
+                auto* form = dynamic_cast<UserLoginForm*>(dialog->getContentComponent());
+                if (form != nullptr && !acted)
+                {
+                    acted = true;
+                    action(*form);
+                }
+                else if (++ticks > 400)
+                {
+                    dialog->exitModalState(0);
+                }
+            }
+    }
+
+    std::function<void(UserLoginForm&)> action;
+    int ticks = 0;
+};
+
 /** The account service's password grant, the program's look in the Dark scheme, and the form in an
     open dialog. */
 class PasswordForm : public stowport::test::AccountServiceTest
@@ -181,8 +217,8 @@ TEST_F(PasswordForm, EscapeAndReturnOnCancelEndTheDialogReturnElsewhereSignsIn)
     type("abc", "");
     EXPECT_TRUE(form->keyPressed(juce::KeyPress(juce::KeyPress::returnKey), form.get()));
     EXPECT_EQ(form->getBubbleText(), "Please enter a valid password");
-    EXPECT_FALSE(form->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0),
-                                  form.get()));
+    EXPECT_FALSE(form->keyPressed(
+        juce::KeyPress(juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0), form.get()));
     EXPECT_FALSE(form->keyPressed(juce::KeyPress('a'), form.get()));
 
     EXPECT_TRUE(form->keyPressed(juce::KeyPress(juce::KeyPress::returnKey), &form->cancelButton));
@@ -274,7 +310,8 @@ TEST_F(PasswordForm, AFailedUserLookupLeavesNoHalfSignedInState)
     signIn();
 
     EXPECT_FALSE(dialogResult.has_value());
-    EXPECT_EQ(form->getBubbleText(), "Unable to sign in. \nPlease use Tonmere user name instead of e-mail address.");
+    EXPECT_EQ(form->getBubbleText(),
+              "Unable to sign in. \nPlease use Tonmere user name instead of e-mail address.");
     EXPECT_EQ(passwordGrants().size(), 1u);
     EXPECT_EQ(lookups(), 1);
     pumpFor(100);
@@ -329,6 +366,46 @@ TEST_F(PasswordForm, CancellingTheOverlayDropsTheSignInAndKeepsTheDialog)
     pumpFor(500);
     EXPECT_FALSE(dialogResult.has_value());
     expectSignedOut();
+}
+
+TEST_F(PasswordForm, TheSignInManagerShowsTheFormInsteadOfTheBrowserAndConfirmsTheSignIn)
+{
+    stowport::test::FakeBrowser browser;
+    api().loginFlow = 0; // as after an earlier password sign-in in this run
+    const auto user = AccountRoutes::demoUser();
+    FormDriver driver(
+        [&user](UserLoginForm& shown)
+        {
+            shown.userNameEditor.setText(juce::String(user.name), false);
+            shown.passwordEditor.setText(juce::String(user.password), false);
+            shown.signInButton.triggerClick();
+        });
+
+    stowport::test::SignInManager manager(7);
+    manager.start(nullptr); // returns when the dialog has ended
+    EXPECT_TRUE(driver.acted);
+
+    // The credentials are confirmed (a refresh as the form's client), then the status follows.
+    ASSERT_TRUE(pumpUntil([this] { return events.attemptCount() == 1; }, 10000));
+    EXPECT_EQ(events.attemptResults(), std::vector<int>{0});
+    EXPECT_TRUE(manager.hasSucceeded());
+    EXPECT_EQ(browser.launches(), 0);
+    EXPECT_EQ(service.requestsTo("/oauth/connect/token").back().param("client_id"), "tonmere");
+}
+
+TEST_F(PasswordForm, CancellingTheManagersFormReportsNothing)
+{
+    stowport::test::FakeBrowser browser;
+    api().loginFlow = 0;
+    FormDriver driver([](UserLoginForm& shown) { shown.cancelButton.triggerClick(); });
+
+    stowport::test::SignInManager manager(7);
+    manager.start(nullptr);
+    EXPECT_TRUE(driver.acted);
+    pumpFor(300);
+    EXPECT_EQ(events.attemptCount(), 0u);
+    EXPECT_FALSE(manager.hasSucceeded());
+    EXPECT_EQ(browser.launches(), 0);
 }
 
 TEST_F(PasswordForm, Pictures)

@@ -81,7 +81,10 @@ private:
 class DialogDriver : private juce::Timer
 {
 public:
-    explicit DialogDriver(std::function<bool(UserLoginForm&)> act) : action(std::move(act)) { startTimer(50); }
+    explicit DialogDriver(std::function<bool(UserLoginForm&)> act) : action(std::move(act))
+    {
+        startTimer(50);
+    }
     ~DialogDriver() override { stopTimer(); }
 
     bool acted = false;
@@ -135,8 +138,8 @@ protected:
 TEST_F(PasswordSignInTest, TheFormSignsInKeepsTheAccountAndNowhereThePassword)
 {
     const std::string password = "  pass phrase 42  ";
-    const stowport::demo::AccountRoutes::User user{"0b8f3c2a-5d6e-4f71-9a2b-3c4d5e6f7a8b", "form.user", password,
-                                                   "form.user@brevant.example"};
+    const stowport::demo::AccountRoutes::User user{"0b8f3c2a-5d6e-4f71-9a2b-3c4d5e6f7a8b", "form.user",
+                                                   password, "form.user@brevant.example"};
     service.account().addUser(user);
 
     DialogDriver driver(
@@ -177,7 +180,8 @@ TEST_F(PasswordSignInTest, TheFormSignsInKeepsTheAccountAndNowhereThePassword)
     // The service got the password as typed.
     bool sentAsTyped = false;
     for (const auto& request : service.requestsTo("/oauth/connect/token"))
-        sentAsTyped = sentAsTyped || (request.param("grant_type") == "password" && request.param("password") == password);
+        sentAsTyped = sentAsTyped ||
+                      (request.param("grant_type") == "password" && request.param("password") == password);
     EXPECT_TRUE(sentAsTyped);
 
     // Nowhere else: not in what the listeners heard, not in the settings, not in the log.

@@ -88,7 +88,8 @@ private:
             savePicture(box->createComponentSnapshot(box->getLocalBounds(), true, 1.0f), picture);
             pictured = true;
             for (auto* child : box->getChildren())
-                if (auto* button = dynamic_cast<juce::Button*>(child); button != nullptr && button->getButtonText() == "No")
+                if (auto* button = dynamic_cast<juce::Button*>(child);
+                    button != nullptr && button->getButtonText() == "No")
                 {
                     stopTimer();
                     looks = 0;
@@ -149,7 +150,8 @@ protected:
 
     static juce::String messageOf(Dialog& dialog)
     {
-        auto* content = dynamic_cast<pz::Features::PlixDialog::DialogContentView*>(viewOf(dialog)->getContent());
+        auto* content =
+            dynamic_cast<pz::Features::PlixDialog::DialogContentView*>(viewOf(dialog)->getContent());
         return content != nullptr ? content->getEditor().getText() : juce::String();
     }
 
@@ -168,10 +170,7 @@ protected:
                 button->triggerClick();
     }
 
-    int versionData() const
-    {
-        return (*app)->appSettings->getUserSettings()->getIntValue("VersionData", 0);
-    }
+    int versionData() const { return (*app)->appSettings->getUserSettings()->getIntValue("VersionData", 0); }
 
     static juce::File installedVersionFile()
     {
@@ -194,7 +193,9 @@ protected:
         const auto folder = (*app)->getInstallerDownloadFolder();
         folder.createDirectory();
         const auto file = folder.getChildFile(newestInstaller);
-        juce::File(juce::String((stowport::demo::DemoService::sampleDataFolder() / AssetRoutes::installerTemplate).string()))
+        juce::File(
+            juce::String(
+                (stowport::demo::DemoService::sampleDataFolder() / AssetRoutes::installerTemplate).string()))
             .copyFileTo(file);
         file.setExecutePermission(runnable);
         return file;
@@ -310,7 +311,8 @@ TEST_F(SelfUpdateTest, ANewerBuildIsOfferedWithItsTexts)
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].icon, MessagePresenter::Icon::Question);
     EXPECT_EQ(boxes.shown[0].title, "Update Available"); // a production build: no channel named
-    EXPECT_EQ(boxes.shown[0].text, "Version '1.0.1.102' of Stowport is now available!\n\nGet the latest version now?");
+    EXPECT_EQ(boxes.shown[0].text,
+              "Version '1.0.1.102' of Stowport is now available!\n\nGet the latest version now?");
     EXPECT_TRUE(boxes.pictured);
 
     // Answered No: nothing is fetched, the checks of the products went on.
