@@ -143,8 +143,9 @@ void SelfUpdate::checkCompleted(BuildInfo const& build, bool updateAvailable, bo
              build.updateType != UpdateManager::UpdateType::AddOns)
     {
         title = name + ": No Updates Available";
-        message = build.installedVersion.isNotEmpty() ? build.installedVersion + " is the latest available version."
-                                                      : juce::String("Please check for updates later.");
+        message = build.installedVersion.isNotEmpty()
+                      ? build.installedVersion + " is the latest available version."
+                      : juce::String("Please check for updates later.");
     }
 
     if (build.versionStatus == 0 || build.displayVersion.isEmpty() || app.selfUpdatePromptShown)
@@ -205,7 +206,8 @@ void SelfUpdate::showExpiredDialog()
     options.stacked = false;
 
     auto view = std::make_shared<pz::Features::ViewWithButtonBar>(
-        options, std::make_unique<pz::Features::PlixDialog::DialogContentView>(message), nullptr, juce::String());
+        options, std::make_unique<pz::Features::PlixDialog::DialogContentView>(message), nullptr,
+        juce::String());
     view->setButtonTitle(DialogResult::Ok, onDisk ? "Update" : "Download", {});
     view->setButtonTitle(DialogResult::Custom1, "Exit", {});
     for (const auto& button : view->getButtonBar().getBarButtons())

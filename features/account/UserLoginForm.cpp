@@ -32,7 +32,8 @@ void setUpField(juce::TextEditor& editor, const juce::String& placeholder, int m
 {
     editor.setInputRestrictions(maxLength);
     editor.setTextToShowWhenEmpty(
-        placeholder, editor.getLookAndFeel().findColour(juce::TextEditor::textColourId).withAlpha(juce::uint8(0x80)));
+        placeholder,
+        editor.getLookAndFeel().findColour(juce::TextEditor::textColourId).withAlpha(juce::uint8(0x80)));
     // Return and Escape reach the form's key listener.
     editor.setReturnKeyStartsNewLine(false);
     editor.setEscapeAndReturnKeysConsumed(false);
@@ -71,8 +72,8 @@ void UserLoginForm::OverlayComp::paint(juce::Graphics& g)
     const int textHeight = juce::jmin(getHeight(), juce::roundToInt(getHeight() * 0.6));
     g.setColour(lf.findColour(juce::Label::textColourId));
     g.setFont(juce::Font(15.0f));
-    g.drawFittedText("Contacting Tonmere...", margin, 0,
-                     juce::jmax(0, getWidth() - 2 * margin), textHeight, juce::Justification::centred, 5);
+    g.drawFittedText("Contacting Tonmere...", margin, 0, juce::jmax(0, getWidth() - 2 * margin), textHeight,
+                     juce::Justification::centred, 5);
 }
 
 void UserLoginForm::OverlayComp::resized()
@@ -194,7 +195,8 @@ void UserLoginForm::resized()
 bool UserLoginForm::keyPressed(const juce::KeyPress& key, juce::Component* originatingComponent)
 {
     const auto modifiers = key.getModifiers();
-    if (modifiers.isShiftDown() || modifiers.isCtrlDown() || modifiers.isAltDown() || modifiers.isCommandDown())
+    if (modifiers.isShiftDown() || modifiers.isCtrlDown() || modifiers.isAltDown() ||
+        modifiers.isCommandDown())
         return false;
 
     if (key.isKeyCode(juce::KeyPress::escapeKey) ||
