@@ -154,8 +154,9 @@ void SelfUpdate::checkCompleted(BuildInfo const& build, bool updateAvailable, bo
     auto& presenter = MessagePresenter::get();
     if (updateAvailable)
     {
-        // The check also reports its builds that are not newer; only the newer one is offered.
-        if (message.isEmpty())
+        // The check also reports its builds that are not newer: only the newer one is offered, and
+        // none of them says that nothing newer exists.
+        if (build.versionStatus != 1)
             return;
 
         app.selfUpdatePromptShown = true;

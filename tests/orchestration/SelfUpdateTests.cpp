@@ -322,6 +322,91 @@ TEST_F(SelfUpdateTest, ANewerBuildIsOfferedWithItsTexts)
     EXPECT_EQ(app->quitRequests, 0);
 }
 
+TEST_F(SelfUpdateTest, TheOfferNamesTheChannelOfABetaOrEarlyAccessBuild)
+{
+    using UpdateType = pz::Features::UpdateManager::UpdateType;
+    const std::pair<UpdateType, const char*> rows[] = {
+        {UpdateType::Beta, "Update Available (Beta)"},
+        {UpdateType::EarlyAccess, "Update Available (Early Access)"},
+        {UpdateType::Production, "Update Available"}};
+
+    for (const auto& [channel, title] : rows)
+    {
+        BuildInfo build;
+        build.clientId = ClientId::Stowport;
+        build.updateType = channel;
+        build.versionStatus = 1;
+        build.version = "1.1.0.7";
+        build.displayVersion = "1.1";
+        build.downloadUrl = juce::URL(juce::String(service.baseUrl()) + "/assets/stowport-1.1.0.7-x64.sh");
+
+        presenter.shown.clear();
+        (*app)->selfUpdatePromptShown = false;
+        (*app)->handleStowportUpdateCheck(build, true, false);
+        ASSERT_EQ(presenter.shown.size(), 1u) << title;
+        EXPECT_EQ(presenter.shown[0].title, title);
+        EXPECT_EQ(presenter.shown[0].text,
+                  "Version '1.1.0.7' of Stowport is now available!\n\nGet the latest version now?");
+
+        // Offered once per check.
+        (*app)->handleStowportUpdateCheck(build, true, false);
+        EXPECT_EQ(presenter.shown.size(), 1u) << title;
+    }
+
+    // A build of the check that is not the newer one is not offered (there is nothing to say of
+    // it), and it does not use up the check's offer.
+    BuildInfo current;
+    current.clientId = ClientId::Stowport;
+    current.updateType = UpdateType::Beta;
+    current.versionStatus = 2;
+    current.version = "1.0.0.96";
+    current.displayVersion = "1.0";
+    presenter.shown.clear();
+    (*app)->selfUpdatePromptShown = false;
+    (*app)->handleStowportUpdateCheck(current, true, true);
+    EXPECT_TRUE(presenter.shown.empty());
+    EXPECT_FALSE((*app)->selfUpdatePromptShown);
+}
+
+TEST_F(SelfUpdateTest, AnExpiredBuildWithItsUpdateOnDiskInstallsItWithoutDownloading)
+{
+    placeNewestInstaller(true);
+    service.versions().setOwnBuild(VersionsRoutes::OwnBuild::BelowMinimum);
+    start();
+
+    auto* dialog = waitForDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(messageOf(*dialog), "This version of Stowport has expired. You must update the application to "
+                                  "continue using it.\n\nInstall the latest version now?");
+    EXPECT_EQ(captionsOf(*dialog), juce::StringArray({"Update", "Exit"}));
+
+    click(*dialog, "Update");
+    ASSERT_TRUE(pumpUntil([this] { return app->quitRequests == 1; }, 10000));
+    ASSERT_TRUE(pumpUntil([] { return installedVersionFile().existsAsFile(); }, 10000));
+    EXPECT_TRUE(installedVersionFile().loadFileAsString().contains("1.0.1.102"));
+    EXPECT_EQ(service.assets().requestCount(newestInstaller), 0);
+}
+
+TEST_F(SelfUpdateTest, ACheckOfAnotherProductLeavesTheExpiryAlone)
+{
+    start();
+    ASSERT_TRUE(waitForTabs());
+    pumpFor(300);
+    const auto before = versionData();
+    const auto requests = versionRequests();
+
+    (*app)->buildExpired = true; // as if the program's own check had found it expired
+    (*app)->doUpdateCheck(ClientId::Corvel, false);
+    ASSERT_TRUE(pumpUntil([&] { return versionRequests() > requests; }, 20000));
+    ASSERT_TRUE(pumpUntil([] { return !pz::Features::UpdateManager::GetInstance()->isChecking(); }, 20000));
+    pumpFor(200);
+
+    // Every expiry test writes the setting with fresh noise in its other bits: it was not written.
+    EXPECT_EQ(versionData(), before);
+    EXPECT_TRUE((*app)->buildExpired);
+    EXPECT_EQ(findDialog(), nullptr); // only a check of the program itself leads to the dialog
+}
+
 TEST_F(SelfUpdateTest, AnInstallerAlreadyDownloadedIsInstalledWithoutDownloading)
 {
     // A file that no verified download made runnable does not count.
