@@ -861,6 +861,8 @@ ApiClient::Grant ApiClient::passwordGrant(std::string const& name, std::string c
 
     {
         const Lock lock(tokenMutex);
+        // Signed in: a later missing token may ask for a sign-in again.
+        signInRequested = false;
         loginFlow = 0;
         refreshToken = refresh;
         accessToken = access;
