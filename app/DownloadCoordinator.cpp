@@ -34,7 +34,11 @@ void DownloadCoordinator::download(BuildInfo const& build, juce::File const& tar
 {
     // The name comes from the catalogue's URL: only a legal name inside the download folder is used.
     if (!InstallerFiles::isInstallerInFolder(target, app.getInstallerDownloadFolder()))
+    {
+        if (build.uuid == app.latestOwnBuild.uuid)
+            app.selfUpdateFailed();
         return;
+    }
 
     if (starting)
     {
@@ -55,10 +59,12 @@ void DownloadCoordinator::download(BuildInfo const& build, juce::File const& tar
             starting = false;
             start(build, target);
         },
-        [this, started](StowportApplication&)
+        [this, started, own = build.uuid == app.latestOwnBuild.uuid](StowportApplication&)
         {
             if (started == generation)
                 starting = false;
+            if (own)
+                app.selfUpdateFailed();
         });
 }
 
@@ -152,6 +158,10 @@ void DownloadCoordinator::ended(juce::Uuid const& id, bool cancelled, pz::TNAPI:
                                    app.getDerivedInstallerFile().getFullPathName());
 
         app.runInstallerAfterDownloadCompletion(id, app.ownInstallerFile);
+    }
+    else if (id == app.latestOwnBuild.uuid)
+    {
+        app.selfUpdateFailed();
     }
 
     startNextQueued();

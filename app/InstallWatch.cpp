@@ -78,7 +78,9 @@ void InstallWatch::runAfterTransfer(juce::Uuid id, juce::File installer)
         return;
     }
 
-    run(installer, ClientId::None);
+    // Only the program's own installer waits for its download.
+    if (!run(installer, ClientId::None))
+        app.selfUpdateFailed();
 }
 
 bool InstallWatch::startClientInstall(juce::File const& installer, ClientId client,

@@ -27,14 +27,10 @@ class NativePresenter final : public MessagePresenter
 public:
     bool askYesNo(const Message& message) override
     {
-        const auto options = juce::MessageBoxOptions()
-                                 .withIconType(toJuceIcon(message.icon))
-                                 .withTitle(message.title)
-                                 .withMessage(message.text)
-                                 .withButton(TRANS("Yes"))
-                                 .withButton(TRANS("No"))
-                                 .withAssociatedComponent(message.parent);
-        return juce::NativeMessageBox::show(options) == 0;
+        // The yes/no box answers 1 for Yes everywhere; the index that the general box returns
+        // differs between platforms for two buttons.
+        return juce::NativeMessageBox::showYesNoBox(toJuceIcon(message.icon), message.title, message.text,
+                                                    message.parent, nullptr) == 1;
     }
 
     void showNotice(const Message& message, std::function<void()> onClosed) override

@@ -25,6 +25,8 @@ inline const std::string Pennic = "brevant_pennic";
 inline const std::string Corvel = "brevant_corvel";
 inline const std::string Wqd = "brevant_wqd";
 inline const std::string Stowport = "brevant_stowport";
+/** The account service's own client, which the user-name and password sign-in speaks as. */
+inline const std::string Tonmere = "tonmere";
 } // namespace ClientIds
 
 /** Version segments of the web API. */

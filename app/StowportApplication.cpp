@@ -21,7 +21,7 @@ using pz::Features::UpdateManager;
 using pz::TNAPI::ApiClient;
 namespace TimerIds = pz::App::TimerIds;
 
-StowportApplication::StowportApplication()
+StowportApplication::StowportApplication() : runningVersion(pz::App::applicationVersion)
 {
     buildCache.reset();
 }
@@ -48,7 +48,7 @@ const juce::String StowportApplication::getApplicationName()
 
 const juce::String StowportApplication::getApplicationVersion()
 {
-    return pz::App::applicationVersion;
+    return runningVersion;
 }
 
 bool StowportApplication::moreThanOneInstanceAllowed()
@@ -181,6 +181,9 @@ void StowportApplication::shutdown()
                                    mainWindow->getWindowStateAsString());
         }
     }
+
+    // An open "Update Required" dialog goes unanswered.
+    selfUpdate.close();
 
     // Checks, probes and sign-ins still under way end here (or are left to end without touching
     // the object); from now on their results are dropped.
@@ -345,7 +348,7 @@ bool StowportApplication::UpdateItemData(pz::Features::UpdateManager::Downloadab
         // The product's own installed version decides whether a build is newer; the program's
         // version only speaks for the program itself.
         item.installedVersion = item.clientId == ClientId::Stowport
-                                    ? pz::App::applicationVersion.toStdString()
+                                    ? runningVersion.toStdString()
                                     : UpdateManager::getInstalledProductVersion(item.clientId).toStdString();
         return true;
 
@@ -369,7 +372,7 @@ bool StowportApplication::UpdateItemData(pz::Features::UpdateManager::Downloadab
 
 bool StowportApplication::CheckBuildExpiration()
 {
-    return false;
+    return selfUpdate.checkExpiration();
 }
 
 void StowportApplication::OnUpdateCheckCompleted(BuildInfo const& build, bool updateAvailable,
@@ -543,13 +546,18 @@ ClientBuildCache::InstallationState StowportApplication::getInstallationState(Cl
 
 // --- self-update --------------------------------------------------------------------------------
 
-void StowportApplication::handleStowportUpdateCheck(BuildInfo const& build, bool, bool)
+void StowportApplication::handleStowportUpdateCheck(BuildInfo const& build, bool updateAvailable,
+                                                    bool showErrors)
 {
-    if (UpdateManager::GetInstance() == nullptr)
-        return;
-
-    latestOwnBuild = build;
-    ownInstallerFile = getDerivedInstallerFile();
+    selfUpdate.checkCompleted(build, updateAvailable, showErrors);
 }
 
-void StowportApplication::handleBuildExpired() {}
+void StowportApplication::handleBuildExpired()
+{
+    selfUpdate.showExpiredDialog();
+}
+
+void StowportApplication::selfUpdateFailed()
+{
+    selfUpdate.updateFailed();
+}

@@ -4,6 +4,7 @@
 #include "app/DownloadCoordinator.h"
 #include "app/InstallWatch.h"
 #include "app/JuceIncludes.h"
+#include "app/SelfUpdate.h"
 #include "app/UpdateCheckChain.h"
 #include "app/Workers.h"
 #include "features/account/SignInManager.h"
@@ -133,6 +134,12 @@ public:
     // Self-update and build expiry.
     void handleStowportUpdateCheck(BuildInfo const& build, bool updateAvailable, bool showErrors);
     void handleBuildExpired();
+    /** The program's own installer was not downloaded whole, or could not be started. */
+    void selfUpdateFailed();
+
+    /** The version the program runs as (its one version text); tests set another before
+        initialise. Read by the update checks' workers. */
+    juce::String runningVersion;
 
     /** What stops the message loop; tests replace it so that their own loop keeps running. */
     std::function<void()> quitHandler = [] { juce::JUCEApplicationBase::quit(); };
@@ -184,6 +191,7 @@ private:
     pz::App::UpdateCheckChain checks{*this, workers};
     pz::App::DownloadCoordinator downloads{*this, checks};
     pz::App::InstallWatch installs{*this, workers};
+    pz::App::SelfUpdate selfUpdate{*this};
     bool initialised = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(StowportApplication)

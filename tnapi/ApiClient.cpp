@@ -755,4 +755,138 @@ ApiClient::Grant ApiClient::exchangeAuthorizationCode(std::string const& code,
     return grant;
 }
 
+// --- password sign-in --------------------------------------------------------------------------
+
+std::string ApiClient::Login(std::string const& name, std::string const& pass)
+{
+    return passwordGrant(name, pass).accessToken;
+}
+
+ApiClient::Grant ApiClient::passwordGrant(std::string const& name, std::string const& pass,
+                                          std::function<bool()> const& abandoned)
+{
+    const auto isAbandoned = [&abandoned] { return abandoned && abandoned(); };
+
+    pz::App::Endpoints addresses;
+    {
+        const Lock lock(tokenMutex);
+        addresses = endpoints;
+    }
+
+    const auto url =
+        tokenEndpoint(addresses)
+            .withParameter("grant_type", "password")
+            .withParameter("client_id", juce::String(ClientIds::Tonmere))
+            .withParameter("username", juce::String::fromUTF8(name.data(), static_cast<int>(name.size())))
+            .withParameter("password", juce::String::fromUTF8(pass.data(), static_cast<int>(pass.size())))
+            .withParameter("scope", "offline_access openid");
+
+    SIMULATE_CONNECTION_DELAY("Login", simulatedDelayMs);
+    {
+        const Lock lock(tokenMutex);
+        statusCode = 0;
+        lastResult = Results::ok;
+    }
+
+    // Whatever fails, the sign-in leaves no token behind.
+    const auto forgetTokens = [this]
+    {
+        const Lock lock(tokenMutex);
+        refreshToken.clear();
+        accessToken.clear();
+        authorised = false;
+    };
+
+    // The service's own words on a failure: its message, else its error, else the reply itself.
+    const auto messageOf = [](juce::var const& parsed, juce::String const& body)
+    {
+        if (parsed.isVoid())
+            return body;
+        const auto message = parsed.getProperty("message", {}).toString();
+        return message.isNotEmpty() ? message : parsed.getProperty("error", {}).toString();
+    };
+
+    auto reply = sendTokenRequest(url);
+    Grant grant;
+    grant.status = reply.status;
+    grant.result = reply.result;
+    if (isAbandoned())
+        return grant;
+
+    if (!reply.answered)
+    {
+        forgetTokens();
+        return grant;
+    }
+
+    const auto parsed = interpretReply(reply);
+    grant.result = reply.result;
+    grant.message = messageOf(parsed, reply.body);
+
+    const auto access = parsed.getProperty("access_token", {}).toString().toStdString();
+    const auto refresh = parsed.getProperty("refresh_token", {}).toString().toStdString();
+    if (!isSuccess(reply.result) || access.empty() || refresh.empty())
+    {
+        forgetTokens();
+        return grant;
+    }
+
+    // The user is looked up with the new token itself, so that no other request sees a sign-in
+    // that is not whole yet. Lookups go to the production web API.
+    const auto segment = pathSegment(name);
+    std::string id;
+    if (segment.isNotEmpty())
+    {
+        const juce::String headers =
+            "Cache-Control: no-cache\r\nAuthorization: Bearer " + juce::String(access);
+        auto user = sendRequest(userApiBase(false).getChildURL(segment), headers, {});
+        const auto found = interpretReply(user);
+        grant.status = user.status;
+        grant.result = user.result;
+        grant.message = messageOf(found, user.body);
+        if (isSuccess(user.result))
+            id = found.getProperty("id", {}).toString().toStdString();
+    }
+
+    if (isAbandoned())
+        return grant;
+
+    if (id.empty())
+    {
+        forgetTokens();
+        const Lock lock(tokenMutex);
+        userId.clear();
+        return grant;
+    }
+
+    {
+        const Lock lock(tokenMutex);
+        // Signed in: a later missing token may ask for a sign-in again.
+        signInRequested = false;
+        loginFlow = 0;
+        refreshToken = refresh;
+        accessToken = access;
+        userName = name;
+        userId = id;
+    }
+
+    RequestUserProfileInfo();
+
+    // Listeners touch views and settings: they hear of the sign-in on the message thread.
+    workers.call(
+        [this, refresh] {
+            loginStateListeners.call([&refresh](ITNAPILoginStateListener& l)
+                                     { l.OnAcquireRefreshToken(refresh); });
+        });
+    workers.call(
+        [this, name, id]
+        {
+            loginStateListeners.call([&name, &id](ITNAPILoginStateListener& l)
+                                     { l.OnUserLogin(name, std::string(), id); });
+        });
+
+    grant.accessToken = access;
+    return grant;
+}
+
 } // namespace pz::TNAPI

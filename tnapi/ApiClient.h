@@ -155,12 +155,26 @@ public:
         std::string accessToken;
         int status = 0;
         WebApiResult result = Results::ok;
+        juce::String message; // the service's error text, when it gave one
     };
 
     /** RequestAccessTokenWithAuthorizationCode, with the grant's own status (which a concurrent
         request cannot overwrite). */
     Grant exchangeAuthorizationCode(std::string const& code, std::string const& codeVerifier,
                                     std::function<bool()> const& abandoned = {});
+
+    /** The password grant of the user-name and password form, sent as the account service's own
+        client. The user is looked up with the new token before anything is kept: only a whole
+        sign-in stores the tokens and the user, switches later sign-ins to the form and tells the
+        login-state listeners (on the message thread; the password they get is empty). Any failure
+        leaves no token behind. The password is sent as given and kept nowhere. Returns the access
+        token, empty on failure. Blocks on the network. */
+    std::string Login(std::string const& userName, std::string const& password);
+
+    /** Login, with the sign-in's own outcome (the status, result and message of the request that
+        decided it). Once `abandoned` answers true the sign-in is dropped: nothing is stored or told. */
+    Grant passwordGrant(std::string const& userName, std::string const& password,
+                        std::function<bool()> const& abandoned = {});
 
     /** Simulated network latency for every request; a delay of 0 does nothing. */
     static void SIMULATE_CONNECTION_DELAY(char const* name, int ms);

@@ -7,7 +7,9 @@
 #include "features/account/BrowserLauncher.h"
 #include "features/account/CallbackRequest.h"
 #include "features/account/SignInResultPage.h"
+#include "features/account/UserLoginForm.h"
 #include "tnapi/ApiClient.h"
+#include "view/Dialog.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -409,9 +411,24 @@ void SignInManager::runPasswordSignIn(juce::Component* parent)
 
     if (showPasswordDialog(parent) == 1)
     {
-        auto& api = ApiClient::instance();
-        succeeded = api.GetAuthCredentials();
-        api.SetAuthCompletionStatus(succeeded ? Status::signedIn : api.getStatusCode(), loginRequest);
+        // Confirming the credentials may refresh the token: that waits on the network, so it runs
+        // as a job, and the completion status follows from there.
+        const int request = loginRequest;
+        const bool started = exchanges.start(
+            [this, request](pz::App::Workers::Job& job)
+            {
+                auto& api = ApiClient::instance();
+                const bool ok = api.GetAuthCredentials();
+                // A failure that never got an HTTP status must not look like a sign-in.
+                const int status = api.getStatusCode();
+                if (const auto held = job.lockOwner())
+                    succeeded = ok;
+                api.SetAuthCompletionStatus(
+                    ok ? Status::signedIn : (status == 0 ? Status::noConnection : status), request);
+            });
+
+        if (!started)
+            ApiClient::instance().SetAuthCompletionStatus(Status::noConnection, request);
     }
 
     sbIsOpen = false;
@@ -419,13 +436,9 @@ void SignInManager::runPasswordSignIn(juce::Component* parent)
 
 int SignInManager::showPasswordDialog(juce::Component* parent)
 {
-    // This build has no user-name and password form: the user is told so.
-    pz::App::MessagePresenter::get().showNotice(
-        {pz::App::MessagePresenter::Icon::Info, TRANS("Sign-In Required"),
-         TRANS("Signing in with a user name and password is not available "
-               "in this version."),
-         parent});
-    return 0;
+    UserLoginForm form;
+    return pz::View::Dialog::showModalDialog_Deprecated(
+        parent != nullptr ? parent->getWindowHandle() : nullptr, "Sign-In Required", form, false, nullptr);
 }
 
 } // namespace pz::Features::Account

@@ -381,6 +381,10 @@ void UpdateManager::reportNoResult(const Check& check)
 
 void UpdateManager::deliverResults(Check& check)
 {
+    // The listeners' expiry test reads this check's expiry data and product: they are published
+    // before it is asked.
+    publish(check);
+
     bool expired = false;
     std::optional<BuildInfo> lastEarlyAccess, lastProduction;
 
@@ -407,7 +411,7 @@ void UpdateManager::deliverResults(Check& check)
             });
     }
 
-    publish(check);
+    updateAvailable = check.updateAvailable;
 
     const auto now = juce::Time::currentTimeMillis() / 1000;
     if (now < check.checkTime && !expired && !check.showErrors)

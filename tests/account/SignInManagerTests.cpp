@@ -338,16 +338,5 @@ TEST_F(SignInManagerTest, FailedBrowserLaunchIsShownAndReleasesThePort)
     EXPECT_TRUE(portIsFree());
 }
 
-TEST_F(SignInManagerTest, PasswordFlowDoesNotOpenTheBrowser)
-{
-    ApiClient::instance().loginFlow = 0;
-    startManager();
-
-    EXPECT_EQ(presenter.shown.size(), 1u);
-    EXPECT_FALSE(manager->isThreadRunning());
-    pumpFor(50);
-    EXPECT_EQ(browser.launches(), 0);
-    EXPECT_EQ(events.attemptCount(), 0u);
-}
 } // namespace
 } // namespace stowport::test

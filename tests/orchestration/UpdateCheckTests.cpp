@@ -30,7 +30,8 @@ TEST_F(OrchestrationTest, StartUpChecksTheProgramThenEveryProductAndPublishesThe
     // The program itself, then each product of this build: four requests in all.
     EXPECT_EQ(versionRequests(), 4);
     EXPECT_EQ(view.tabs.back(), (std::vector<ClientId>{ClientId::Pennic, ClientId::Corvel, ClientId::Wqd}));
-    EXPECT_TRUE(noticeTitles(presenter).empty());
+    // Only the offer of the program's newer build (answered No).
+    EXPECT_EQ(noticeTitles(presenter), std::vector<juce::String>{"Update Available"});
 
     // The selected product (this build's default) keeps its place and its builds reach the views.
     EXPECT_EQ((*app)->clientId, ClientId::Corvel);

@@ -144,9 +144,11 @@ TEST_F(ApiClientTest, RefreshFormCarriesItsParametersInOrder)
                                                                     {"refresh_token", refresh}};
     EXPECT_EQ(sent[0].paramOrder, expected);
 
-    // The password form's sign-ins refresh as the account service's own client.
+    // The password form's sign-ins refresh as the account service's own client, with the
+    // program's secret.
     api().loginFlow = 0;
     api().SetAccessToken({});
+    api().SetClientSecret(stowport::demo::AccountRoutes::passwordClientSecret());
     ASSERT_FALSE(api().RequestAccessTokenWithRefreshToken(refresh).empty());
     EXPECT_EQ(service.requestsTo("/oauth/connect/token").back().param("client_id"), "tonmere");
 }

@@ -51,8 +51,10 @@ public:
         Call call;
         call.name = "CheckBuildExpiration";
         add(std::move(call));
-        return false;
+        return onExpiry ? onExpiry() : false;
     }
+
+    std::function<bool()> onExpiry;
 
     void OnUpdateCheckCompleted(UpdateManager::BuildInfo const& build, bool updateAvailable,
                                 bool showErrors) override
@@ -206,6 +208,45 @@ TEST_F(UpdateService, PublishesTheReportedCheck)
     EXPECT_EQ(service->builds[1].version, "1.0.1.102");
     EXPECT_TRUE(
         service->builds[1].downloadUrl.toString(false).startsWith(juce::String(demo.baseUrl()) + "/assets/"));
+}
+
+TEST_F(UpdateService, TheExpiryTestReadsTheDataOfTheCheckItFollows)
+{
+    // What the listener sees when it is asked, check by check.
+    struct Seen
+    {
+        ClientId product;
+        juce::String minimum;
+        juce::StringArray terminal;
+    };
+    std::vector<Seen> seen;
+    listener.onExpiry = [&]
+    {
+        seen.push_back({service->currentClientId, service->minSupportedVersion, service->terminalVersions});
+        return false;
+    };
+
+    // The very first check of the service: its own data, not the empty state before it.
+    demo.versions().setOwnBuild(stowport::demo::VersionsRoutes::OwnBuild::BelowMinimum);
+    ASSERT_TRUE(check(ClientId::Stowport, false));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].product, ClientId::Stowport);
+    EXPECT_EQ(seen[0].minimum, "1.0.1.102");
+    EXPECT_EQ(seen[0].terminal, juce::StringArray({"1.0.0.050", "1.0.0.071"}));
+
+    // A product without expiry data: nothing of the program's check is left over.
+    ASSERT_TRUE(check(ClientId::Corvel, false, 0, 2));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].product, ClientId::Corvel);
+    EXPECT_TRUE(seen[1].minimum.isEmpty());
+    EXPECT_TRUE(seen[1].terminal.isEmpty());
+
+    // The program's build listed as terminal.
+    demo.versions().setOwnBuild(stowport::demo::VersionsRoutes::OwnBuild::Terminal, "1.0.0.96");
+    ASSERT_TRUE(check(ClientId::Stowport, false, 0, 3));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2].minimum, "1.0.0.090");
+    EXPECT_EQ(seen[2].terminal, juce::StringArray({"1.0.0.050", "1.0.0.071", "1.0.0.96"}));
 }
 
 struct BadReplyCase

@@ -2,7 +2,9 @@
 
 #include "DemoService.h"
 
+#include "app/Endpoints.h"
 #include "app/JuceIncludes.h"
+#include "app/SharedConstants.h"
 
 #include <algorithm>
 
@@ -39,6 +41,16 @@ AccountRoutes::User AccountRoutes::demoUser()
 {
     return {"4f9c2a7e-1d3b-4c8a-9e6f-2b7d5a1c0e93", "demo.user", "demo-password",
             "demo.user@brevant.example"};
+}
+
+std::string AccountRoutes::passwordClientId()
+{
+    return pz::TNAPI::ClientIds::Tonmere;
+}
+
+std::string AccountRoutes::passwordClientSecret()
+{
+    return pz::App::Endpoints::defaults().clientSecret.toStdString();
 }
 
 AccountRoutes::AccountRoutes(DemoService& service) : owner(service)
@@ -164,7 +176,8 @@ void AccountRoutes::registerRoutes(httplib::Server& server)
                { handleMe(request, response); });
 }
 
-std::string AccountRoutes::tokenReply(const User& user, bool withRefreshToken, bool withIdToken)
+std::string AccountRoutes::tokenReply(const User& user, bool withRefreshToken, bool withIdToken,
+                                      const std::string& client)
 {
     const auto access = newToken("at");
     accessTokens[access] = user.id;
@@ -175,6 +188,8 @@ std::string AccountRoutes::tokenReply(const User& user, bool withRefreshToken, b
     {
         const auto refresh = newToken("rt");
         refreshTokens[refresh] = user.id;
+        if (!client.empty())
+            tokenClients[refresh] = client;
         body += ",\"refresh_token\":" + jsonText(refresh);
     }
     if (withIdToken)
@@ -225,23 +240,35 @@ void AccountRoutes::handleToken(const httplib::Request& request, httplib::Respon
 
     if (grant == "refresh_token")
     {
-        const auto found = refreshTokens.find(request.get_param_value("refresh_token"));
+        const auto token = request.get_param_value("refresh_token");
+        const auto found = refreshTokens.find(token);
         const auto* user = found != refreshTokens.end() ? findUser(found->second) : nullptr;
         if (user == nullptr)
             return sendJson(response, 400, "{\"error\":\"invalid_grant\"}");
+        if (!refreshClientIsValid(token, request))
+            return sendJson(response, 401, "{\"error\":\"invalid_client\"}");
         return sendJson(response, 200, tokenReply(*user, false, false));
     }
 
     if (grant == "password")
     {
+        // Open to the account service's own client only; it has no secret to send here, and a
+        // wrong one is refused.
+        if (request.get_param_value("client_id") != passwordClientId() ||
+            (request.has_param("client_secret") &&
+             request.get_param_value("client_secret") != passwordClientSecret()))
+            return sendJson(response, 401, "{\"error\":\"invalid_client\"}");
+
         const auto name = request.get_param_value("username");
         const auto password = request.get_param_value("password");
-        const auto found =
-            std::find_if(users.begin(), users.end(),
-                         [&](const User& u) { return u.name == name && u.password == password; });
+        // The grant also takes the e-mail address; the user lookup by name then finds nobody,
+        // which is the case the form's e-mail hint is for.
+        const auto found = std::find_if(
+            users.begin(), users.end(),
+            [&](const User& u) { return (u.name == name || u.email == name) && u.password == password; });
         if (found == users.end())
             return sendJson(response, 400, "{\"error\":\"invalid_grant\"}");
-        return sendJson(response, 200, tokenReply(*found, true, false));
+        return sendJson(response, 200, tokenReply(*found, true, false, passwordClientId()));
     }
 
     if (grant == "authorization_code")
@@ -259,6 +286,17 @@ void AccountRoutes::handleToken(const httplib::Request& request, httplib::Respon
     }
 
     sendJson(response, 400, "{\"error\":\"unsupported_grant_type\"}");
+}
+
+bool AccountRoutes::refreshClientIsValid(const std::string& token, const httplib::Request& request) const
+{
+    const auto client = request.get_param_value("client_id");
+    const auto issuedTo = tokenClients.find(token);
+    const bool passwordToken = issuedTo != tokenClients.end();
+    if (!passwordToken && client != passwordClientId())
+        return true;
+
+    return client == passwordClientId() && request.get_param_value("client_secret") == passwordClientSecret();
 }
 
 bool AccountRoutes::exchangeIsValid(const IssuedCode& issued, const httplib::Request& request) const

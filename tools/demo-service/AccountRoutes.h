@@ -59,6 +59,12 @@ public:
     /** The user every demo service knows from the start. */
     static User demoUser();
 
+    /** The one client the password grant is open to, and the secret it refreshes its tokens with
+        (the program's built-in credential). Tokens of a password sign-in are refreshed only by
+        that pair; a refresh in that client's name needs its secret. */
+    static std::string passwordClientId();
+    static std::string passwordClientSecret();
+
     explicit AccountRoutes(DemoService& owner);
 
     void addUser(const User& user);
@@ -101,13 +107,16 @@ private:
     bool waitWhileHeld();
     const User* bearerUser(const httplib::Request& request) const;
     std::string newToken(const std::string& prefix);
-    std::string tokenReply(const User& user, bool withRefreshToken, bool withIdToken);
+    std::string tokenReply(const User& user, bool withRefreshToken, bool withIdToken,
+                           const std::string& client = {});
+    bool refreshClientIsValid(const std::string& token, const httplib::Request& request) const;
 
     DemoService& owner;
     mutable std::mutex lock;
     std::condition_variable released;
     std::vector<User> users;
     std::map<std::string, std::string> refreshTokens; // token -> user id
+    std::map<std::string, std::string> tokenClients;  // refresh token -> the client it was issued to
     std::map<std::string, std::string> accessTokens;
     std::map<std::string, IssuedCode> authorizationCodes;
     TokenFailure tokenFailure = TokenFailure::None;

@@ -2,6 +2,9 @@
 
 #include "DemoService.h"
 #include "app/Endpoints.h"
+#include "app/JuceIncludes.h"
+#include "app/SharedConstants.h"
+#include "features/update/AppVersion.h"
 
 #include <chrono>
 #include <fstream>
@@ -28,6 +31,45 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
 }
 
 constexpr const char* json = "application/json";
+
+/** The catalogue with the program's own entry changed so that the running build has expired. */
+std::string withOwnBuildExpired(const std::string& text, VersionsRoutes::OwnBuild expiry,
+                                const std::string& runningVersion)
+{
+    auto catalogue = juce::JSON::parse(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())));
+    auto* own = catalogue.getProperty("updates", {}).getProperty("stowport", {}).getDynamicObject();
+    if (own == nullptr)
+        return text;
+
+    auto expiration = own->getProperty("expiration");
+    if (expiration.getDynamicObject() == nullptr)
+    {
+        expiration = juce::var(new juce::DynamicObject());
+        own->setProperty("expiration", expiration);
+    }
+    auto* fields = expiration.getDynamicObject();
+
+    if (expiry == VersionsRoutes::OwnBuild::BelowMinimum)
+    {
+        juce::String newest;
+        if (const auto* versions = own->getProperty("production").getProperty("versions", {}).getArray())
+            for (const auto& version : *versions)
+                if (const auto v = version.getProperty("version", {}).toString();
+                    newest.isEmpty() || AppVersion(newest) < AppVersion(v))
+                    newest = v;
+        fields->setProperty("minSupportedVersion", newest);
+    }
+    else
+    {
+        auto terminal = fields->getProperty("terminalVersions");
+        if (terminal.getArray() == nullptr)
+            terminal = juce::Array<juce::var>();
+        terminal.getArray()->add(juce::String(runningVersion));
+        fields->setProperty("terminalVersions", terminal);
+    }
+
+    return juce::JSON::toString(catalogue).toStdString();
+}
 } // namespace
 
 VersionsRoutes::VersionsRoutes(DemoService& service)
@@ -59,6 +101,14 @@ void VersionsRoutes::setApiKey(std::string key)
     expectedKey = std::move(key);
 }
 
+void VersionsRoutes::setOwnBuild(OwnBuild expiry, std::string runningVersion)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    ownBuild = expiry;
+    ownVersion =
+        runningVersion.empty() ? pz::App::applicationVersion.toStdString() : std::move(runningVersion);
+}
+
 std::string VersionsRoutes::apiKey() const
 {
     const std::lock_guard<std::mutex> guard(lock);
@@ -71,6 +121,8 @@ std::string VersionsRoutes::catalogueText() const
     {
         const std::lock_guard<std::mutex> guard(lock);
         text = catalogueOverride ? *catalogueOverride : readFile(owner.dataFolder() / "catalogue.json");
+        if (ownBuild != OwnBuild::AsWritten)
+            text = withOwnBuildExpired(text, ownBuild, ownVersion);
     }
     replaceAll(text, "{{base}}", owner.baseUrl());
     return text;

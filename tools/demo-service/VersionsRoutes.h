@@ -31,6 +31,14 @@ public:
         Redirect      // 302 to .../versions/moved, which would answer the catalogue
     };
 
+    /** What the served catalogue says of the program's own build. */
+    enum class OwnBuild
+    {
+        AsWritten,    // the catalogue's own expiry data
+        BelowMinimum, // the minimum supported version becomes the program's newest build
+        Terminal      // the running build's version is added to the terminal versions
+    };
+
     static constexpr const char* releasePath = "/brevant-aws-api/versions/release";
     static constexpr const char* testPath = "/brevant-aws-api/versions/test";
     static constexpr const char* movedPath = "/brevant-aws-api/versions/moved";
@@ -43,6 +51,10 @@ public:
     /** Serves this text instead of the data folder's catalogue ("{{base}}" is still replaced);
         an empty optional goes back to the file. */
     void setCatalogue(std::optional<std::string> json);
+
+    /** Makes the running program's own build expired (or not) in the served catalogue. Terminal
+        lists `runningVersion` as it stands (the program's own version text by default). */
+    void setOwnBuild(OwnBuild expiry, std::string runningVersion = {});
 
     /** The key the "x-api-key" header must carry (the program's built-in key unless changed). */
     void setApiKey(std::string key);
@@ -61,6 +73,8 @@ private:
     Reply currentReply = Reply::Catalogue;
     int slowDelayMs = 2000;
     std::optional<std::string> catalogueOverride;
+    OwnBuild ownBuild = OwnBuild::AsWritten;
+    std::string ownVersion;
     std::string expectedKey;
 };
 

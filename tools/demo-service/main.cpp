@@ -35,6 +35,9 @@ void printHelp()
                  "  --pause-at X         hold asset bodies at fraction X until the service is stopped\n"
                  "  --versions-reply R   catalogue (default), empty, not-json, error-code, errors-array,\n"
                  "                       errors-object, errors-null, slow or redirect\n"
+                 "  --expired HOW        make the program's own build expired: minimum (the minimum\n"
+                 "                       supported version is its newest build) or terminal (its\n"
+                 "                       version is listed as terminal)\n"
                  "  --port-file FILE     write the chosen port to FILE once listening\n"
                  "  --help               show this text\n";
 }
@@ -86,6 +89,7 @@ int main(int argc, char* argv[])
     std::string rootMode = "ok";
     auto versionsReply = stowport::demo::VersionsRoutes::Reply::Catalogue;
     std::string portFile;
+    auto ownBuild = stowport::demo::VersionsRoutes::OwnBuild::AsWritten;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -137,6 +141,19 @@ int main(int argc, char* argv[])
                 behaviour.bytesPerSecond = std::stoll(value());
             else if (arg == "--pause-at")
                 behaviour.pauseAtFraction = std::stod(value());
+            else if (arg == "--expired")
+            {
+                const auto how = value();
+                if (how == "minimum")
+                    ownBuild = stowport::demo::VersionsRoutes::OwnBuild::BelowMinimum;
+                else if (how == "terminal")
+                    ownBuild = stowport::demo::VersionsRoutes::OwnBuild::Terminal;
+                else
+                {
+                    std::cerr << "stowport-demo-service: --expired takes minimum or terminal\n";
+                    return 2;
+                }
+            }
             else if (arg == "--port-file")
                 portFile = value();
             else
@@ -167,6 +184,7 @@ int main(int argc, char* argv[])
     stowport::demo::DemoService service(options);
     service.assets().setDefaultBehaviour(behaviour);
     service.versions().setReply(versionsReply);
+    service.versions().setOwnBuild(ownBuild);
     if (rootMode == "503")
         service.setRootMode(stowport::demo::DemoService::RootMode::Unavailable);
 
