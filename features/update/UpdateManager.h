@@ -173,7 +173,7 @@ public:
     juce::StringArray terminalVersions;
     ClientId currentClientId = ClientId::None;
 
-    // --- per-item installer tasks (UpdateManagerItems.cpp) ------------------------------------------
+    // --- per-item installer tasks (platform/windows/UpdateManagerItems.cpp) -------------------------
     // The item list and its download folder belong to the message thread, and so do these calls.
 
     /** A copy of the item's download URL; empty for an index beyond the list. */
