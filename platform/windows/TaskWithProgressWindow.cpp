@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace pz::View
 {
@@ -227,7 +228,9 @@ juce::DialogWindow* TaskWithProgressWindow::getDialog() const noexcept
 
 void TaskWithProgressWindow::timerCallback()
 {
-    const bool running = isThreadRunning();
+    // A task that was asked to stop and ended between two steps still had to be stopped: the step
+    // that first sees it gone counts it as running.
+    const bool running = isThreadRunning() || std::exchange(stopPending, false);
     auto* shownIn = content.findParentComponentOfClass<juce::DialogWindow>();
 
     if (running && shownIn != nullptr && shownIn->isVisible())
@@ -249,7 +252,8 @@ void TaskWithProgressWindow::timerCallback()
 
         // A brief wait only: a task that takes longer to wind down is looked at again in the next
         // steps, and the program stays responsive meanwhile.
-        if (!waitForThreadToExit(stopWaitMs))
+        stopPending = !waitForThreadToExit(stopWaitMs);
+        if (stopPending)
             return;
     }
 

@@ -118,6 +118,7 @@ private:
     const juce::String title;
     std::unique_ptr<Dialog> dialog; // shows the content without owning it; goes before the content
     bool cancelRequested = false;
+    bool stopPending = false; // asked to stop, not yet seen to have ended
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TaskWithProgressWindow)
 };

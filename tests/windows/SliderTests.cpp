@@ -372,6 +372,27 @@ TEST_F(SliderTest, KnobsAndBarsDrawThroughTheSharedLookAndFeel)
     EXPECT_EQ(sheet.level.getTextFromValue(sheet.level.getValue()), "Level: 3.5");
 }
 
+TEST_F(SliderTest, TheTrackStopsWhereTheValueBoxBegins)
+{
+    // An empty value text leaves the box's own fill alone, so anything else in it was drawn under it.
+    slider.setTextBoxStyle(juce::Slider::TextBoxRight, true, 90, 22);
+    slider.textFromValueFunction = [](double) { return juce::String(); };
+    slider.setValue(100.0, juce::dontSendNotification);
+    const auto picture = window.createComponentSnapshot(slider.getBoundsInParent(), true, 1.0f);
+
+    const auto box = slider.getLookAndFeel().getSliderLayout(slider).textBoxBounds.reduced(3);
+    const int trackRow = slider.getHeight() / 2;
+    ASSERT_LT(box.getY() + 1, trackRow - 4);
+    for (int x = box.getX(); x < box.getRight(); ++x)
+        EXPECT_EQ(picture.getPixelAt(x, trackRow), picture.getPixelAt(x, box.getY() + 1)) << x;
+
+    // The track itself is there, up to the thumb at the end of the range.
+    const auto track =
+        widgettest::inkBounds(picture, {0, trackRow, box.getX() - 3, 1}, juce::Colour(0xff1e1e1e));
+    EXPECT_LT(track.getX(), 12);
+    EXPECT_GT(track.getRight(), box.getX() - 20);
+}
+
 TEST(SliderDrawing, AReplacingDrawingFunctionNeedsNoSharedLookAndFeel)
 {
     // The framework's own look and feel is the default here.

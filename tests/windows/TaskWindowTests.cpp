@@ -163,6 +163,15 @@ TEST_F(TaskWindowTest, AnIndeterminateTaskDismissedWithEscapeFinishesAtOnce)
     task.launch();
     auto& content = task.getContent();
     ASSERT_TRUE(pumpUntil([&] { return content.detailLabel.getText().isNotEmpty(); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return content.bar.getPosition() >= 30; }, 10000));
+
+    // The status message over a running segment.
+    const auto picture = content.createComponentSnapshot(content.getLocalBounds(), true, 1.0f);
+    widgettest::savePng(picture, "task-progress-window-indeterminate.png");
+    const auto bar = content.bar.getBoundsInParent();
+    EXPECT_FALSE(widgettest::inkBounds(picture, bar.withHeight(bar.getHeight() / 2 - 2),
+                                       lf.findColour(TaskWithProgressWindow::contentBackgroundColourId))
+                     .isEmpty());
 
     auto* peer = task.getDialog()->getPeer();
     ASSERT_NE(peer, nullptr);
@@ -172,7 +181,7 @@ TEST_F(TaskWindowTest, AnIndeterminateTaskDismissedWithEscapeFinishesAtOnce)
     ASSERT_TRUE(pumpUntil([&] { return !task.finishedCalls.empty(); }, 10000));
     EXPECT_EQ(task.cancelRequests, 1);
     EXPECT_TRUE(task.sawStopRequest);
-    EXPECT_EQ(task.finishedCalls.size(), 1u);
+    EXPECT_EQ(task.finishedCalls, std::vector<bool>{true}); // stopped, and finished in that step
     expectClosed(task);
 }
 
@@ -196,6 +205,7 @@ TEST_F(TaskWindowTest, ATaskSlowToStopNeverFreezesTheWindow)
     }
 
     ASSERT_EQ(task.finishedCalls.size(), 1u);
+    EXPECT_TRUE(task.finishedCalls.front()); // it had to be stopped, however long that took
     EXPECT_GE(juce::Time::getMillisecondCounterHiRes() - start, 1400.0);
     EXPECT_LT(longestTurnMs, 700.0);
     EXPECT_EQ(task.cancelRequests, 1);

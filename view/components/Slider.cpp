@@ -252,14 +252,14 @@ void Slider::paint(juce::Graphics& g)
     }
 
     auto& lf = Presentation::GetPlixSharedLookAndFeel();
-    const int w = getWidth();
-    const int h = getHeight();
+    const auto area = getDrawingArea();
     const auto style = getSliderStyle();
 
     if (isRotary())
     {
         const auto rotary = getRotaryParameters();
-        lf.drawRotarySlider(g, 0, 0, w, h, static_cast<float>(valueToProportionOfLength(getValue())),
+        lf.drawRotarySlider(g, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                            static_cast<float>(valueToProportionOfLength(getValue())),
                             rotary.startAngleRadians, rotary.endAngleRadians, *this);
     }
     else if (isLinearStyle(style))
@@ -268,12 +268,45 @@ void Slider::paint(juce::Graphics& g)
         const bool thumbs = isTwoValue() || isThreeValue();
         const auto lower = thumbs ? getMinValue() : getMinimum();
         const auto upper = thumbs ? getMaxValue() : getMaximum();
-        lf.drawLinearSlider(g, 0, 0, w, h, getPositionOfValue(getValue()), getPositionOfValue(lower),
+        lf.drawLinearSlider(g, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                            getPositionOfValue(getValue()), getPositionOfValue(lower),
                             getPositionOfValue(upper), style, *this);
     }
 
     if (drawFunction != nullptr)
         drawFunction(g);
+}
+
+juce::Rectangle<int> Slider::getDrawingArea()
+{
+    // The value box lies beside the knob or the track, never over it: the drawing leaves its side
+    // of the slider free, or the value shown at the end of the range would not sit at the track's
+    // end. A bar carries its value text on itself.
+    auto area = getLocalBounds();
+    const auto position = getTextBoxPosition();
+    if (position == NoTextBox || isBar())
+        return area;
+
+    const auto box = getLookAndFeel().getSliderLayout(*this).textBoxBounds;
+    switch (position)
+    {
+    case TextBoxLeft:
+        area.setLeft(box.getRight());
+        break;
+    case TextBoxRight:
+        area.setRight(box.getX());
+        break;
+    case TextBoxAbove:
+        area.setTop(box.getBottom());
+        break;
+    case TextBoxBelow:
+        area.setBottom(box.getY());
+        break;
+    case NoTextBox:
+        break;
+    }
+
+    return area;
 }
 
 void Slider::resized()

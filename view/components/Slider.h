@@ -62,6 +62,8 @@ public:
 
 private:
     void setUpValueEditor();
+    /** The whole slider, less the side its value box takes. */
+    juce::Rectangle<int> getDrawingArea();
 
     double defaultValue = 0.0;
     bool bipolar = false;
