@@ -1,11 +1,15 @@
 #pragma once
 
 #include "app/JuceIncludes.h"
+#include "platform/Variant.h"
+#include "platform/windows/DebugOverlay.h"
 #include "view/HookedComponentT.h"
 #include "view/IPlixComponent.h"
 #include "view/TypeName.h"
 
 #include <stdexcept>
+#include <string>
+#include <type_traits>
 
 namespace pz::View
 {
@@ -25,7 +29,26 @@ public:
         HookedComponentT<T>::parentHierarchyChanged();
     }
 
-    void paintDebugInfo(juce::Graphics&) override {}
+    /** Drawn last, over the component and its children. */
+    void paintOverChildren(juce::Graphics& g) override
+    {
+        HookedComponentT<T>::paintOverChildren(g);
+        paintDebugInfo(g);
+    }
+
+    /** The debug overlay, while its process-wide switch is on: Windows build only, and not for
+        every kind of component. */
+    void paintDebugInfo(juce::Graphics& g) override
+    {
+        if constexpr (hasDebugOverlay)
+            if (s_showDebugOverlay)
+                drawDebugOverlay(g);
+    }
+
+    void drawDebugOverlay(juce::Graphics& g) { DebugOverlay::draw(*this, g, getDebugClassName()); }
+
+    /** The class of the component as it really is, readable and without any "class " text. */
+    std::string getDebugClassName() const { return TypeName::of(typeid(*this)).toStdString(); }
 
     /** Asked by a dialog before it closes; false keeps it open. */
     virtual bool onCloseButtonPressed() { return true; }
@@ -37,6 +60,11 @@ public:
     bool isInitialised() const noexcept { return initialised; }
 
 private:
+    static constexpr bool hasDebugOverlay =
+        pz::Platform::currentVariant == pz::Platform::Variant::Windows &&
+        (std::is_same_v<T, juce::Component> || std::is_same_v<T, juce::Label> ||
+         std::is_same_v<T, juce::Drawable> || std::is_same_v<T, juce::DocumentWindow>);
+
     void initialiseOnce()
     {
         if (initialised || this->getPeer() == nullptr)

@@ -90,6 +90,15 @@ public:
         juce::URL linkWhatsNew;
         bool earlyAccessInstalled = false;
         bool isPremiumAddOn = false;
+        std::int32_t itemStatus = 0; // 4 once the item's installer has been started
+    };
+
+    /** One installer download of an item: the transfer id, where from and where to. */
+    struct ItemDownloadRequest
+    {
+        juce::Uuid id;
+        juce::URL url;
+        juce::File target;
     };
 
     /** One catalogue entry before it is parsed (UTF-8 texts). */
@@ -164,6 +173,33 @@ public:
     juce::StringArray terminalVersions;
     ClientId currentClientId = ClientId::None;
 
+    // --- per-item installer tasks (platform/windows/UpdateManagerItems.cpp) -------------------------
+    // The item list and its download folder belong to the message thread, and so do these calls.
+
+    /** A copy of the item's download URL; empty for an index beyond the list. */
+    juce::URL getItemInstallerUrl(unsigned int index) const;
+
+    /** Where the item's installer is saved: the item download folder (the platform's download
+        folder when that is empty), named after the URL's last path segment; empty when the URL
+        gives no usable name. */
+    juce::File getItemInstallerFile(unsigned int index) const;
+
+    /** Starts the item's installer unattended; true (and the item's status 4) when it is still
+        running right after the start. */
+    bool runItemInstaller(unsigned int index);
+
+    /** Runs the item's installer once its download is no longer active, then calls `done` when the
+        installer started. The end of the download is looked for on a timer while the service lives. */
+    void installItemWhenDownloaded(unsigned int index, std::function<void()> done);
+
+    /** Downloads the request's URL to its target as an installer transfer and returns when the
+        transfer has ended, with its outcome. Refused while another transfer runs, whose state it
+        would otherwise reset. */
+    static juce::Result downloadItem(ItemDownloadRequest& request);
+
+    std::vector<BuildInfo> items;
+    std::string itemDownloadFolder; // UTF-8; empty for the platform's download folder
+
 private:
     struct Check;
 
@@ -196,6 +232,9 @@ private:
     // Shared with the checks, so that a request still in flight after the service has gone can
     // let go of it.
     std::shared_ptr<std::recursive_mutex> requestMutex = std::make_shared<std::recursive_mutex>();
+
+    // Item installers that were started, kept so that each one's exit is collected.
+    std::vector<std::unique_ptr<juce::ChildProcess>> itemInstallerProcesses;
 
     static std::shared_ptr<UpdateManager> _instance;
 
