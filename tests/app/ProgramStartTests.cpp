@@ -23,6 +23,7 @@ extern char** environ;
 namespace
 {
 constexpr int startTimeoutMs = 30000;
+constexpr int closeRetryMs = 5000;
 
 /** Runs a helper command to completion; its exit code, or -1 when it could not run. */
 int runQuietly(const juce::StringArray& command, juce::String* output = nullptr)
@@ -145,12 +146,19 @@ public:
                isRunning();
     }
 
-    /** Closes the window the way its close button does and waits for the program to end. */
+    /** Closes the window the way its close button does and waits for the program to end. The
+        request is sent again every few seconds: the window manager drops a close request for a
+        window it has not finished taking on, which a loaded machine makes likely just after start. */
     std::optional<int> close()
     {
-        for (const auto& id : windowsOf(pid))
-            runQuietly({"wmctrl", "-i", "-c", id});
-        return waitForExit();
+        for (auto elapsed = 0; elapsed < startTimeoutMs; elapsed += closeRetryMs)
+        {
+            for (const auto& id : windowsOf(pid))
+                runQuietly({"wmctrl", "-i", "-c", id});
+            if (const auto status = waitForExit(closeRetryMs))
+                return status;
+        }
+        return waitForExit(0);
     }
 
     juce::String standardError() const { return errorFile.loadFileAsString(); }
@@ -163,9 +171,15 @@ private:
     juce::File errorFile;
 };
 
-bool exitedWith(std::optional<int> status, int code)
+testing::AssertionResult exitedWith(std::optional<int> status, int code)
 {
-    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
+    if (!status)
+        return testing::AssertionFailure() << "still running";
+    if (!WIFEXITED(*status))
+        return testing::AssertionFailure() << "ended by signal " << WTERMSIG(*status);
+    if (WEXITSTATUS(*status) != code)
+        return testing::AssertionFailure() << "exited with " << WEXITSTATUS(*status);
+    return testing::AssertionSuccess();
 }
 
 /** A home folder of its own, with a runtime folder only its owner can write to. */
@@ -337,7 +351,7 @@ TEST_F(ProgramStart, ASecondStartUnderOneHomeEndsQuietlyAndTheLockLivesInTheRunt
 
     EXPECT_TRUE(first.isRunning());
     EXPECT_EQ(windowsOf(first.getPid()).size(), 1);
-    EXPECT_TRUE(exitedWith(first.close(), 0));
+    EXPECT_TRUE(exitedWith(first.close(), 0)) << first.standardError();
 }
 
 TEST_F(ProgramStart, TwoHomesWithTheirOwnRuntimeFoldersBothRun)
@@ -352,8 +366,8 @@ TEST_F(ProgramStart, TwoHomesWithTheirOwnRuntimeFoldersBothRun)
     ASSERT_TRUE(second.waitForWindow()) << second.standardError();
 
     EXPECT_TRUE(first.isRunning());
-    EXPECT_TRUE(exitedWith(second.close(), 0));
-    EXPECT_TRUE(exitedWith(first.close(), 0));
+    EXPECT_TRUE(exitedWith(second.close(), 0)) << second.standardError();
+    EXPECT_TRUE(exitedWith(first.close(), 0)) << first.standardError();
 }
 
 TEST_F(ProgramStart, AnInstanceThatDiedDoesNotBlockTheNextStart)
@@ -369,7 +383,7 @@ TEST_F(ProgramStart, AnInstanceThatDiedDoesNotBlockTheNextStart)
     Program next;
     ASSERT_TRUE(next.start(user.options()));
     EXPECT_TRUE(next.waitForWindow()) << next.standardError();
-    EXPECT_TRUE(exitedWith(next.close(), 0));
+    EXPECT_TRUE(exitedWith(next.close(), 0)) << next.standardError();
 }
 
 /** A system user that exists only for one test. */
