@@ -3,6 +3,7 @@
 #include "MouseDriver.h"
 #include "harness/TestHarness.h"
 #include "view/components/Viewport.h"
+#include "view/presentation/PlixSharedLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +32,19 @@ public:
         barsAfter = {&getVerticalScrollBar(), &getHorizontalScrollBar()};
     }
 
-    void onMouseWheelScrolling() override { journal.push_back("scrolling " + juce::String(getViewPositionY())); }
-    void onMouseWheelScrolled() override { journal.push_back("scrolled " + juce::String(getViewPositionY())); }
+    void onMouseWheelScrolling() override
+    {
+        journal.push_back("scrolling " + juce::String(getViewPositionY()));
+    }
+    void onMouseWheelScrolled() override
+    {
+        journal.push_back("scrolled " + juce::String(getViewPositionY()));
+    }
 
-    bool onMouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override { return wheelHandled; }
+    bool onMouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override
+    {
+        return wheelHandled;
+    }
 
     juce::ScrollBar* createScrollBarComponent(bool isVertical) override
     {
@@ -153,4 +163,57 @@ TEST(Viewport, ScrollingWithoutAVisibleBarIsAnnouncedToo)
     ASSERT_EQ(host.view.journal.size(), 2u);
     EXPECT_GT(host.view.getViewPositionY(), 0);
     EXPECT_EQ(host.wheelsReached, 0);
+}
+
+TEST(Viewport, AScrolledViewDrawsItsContentAndAThemedBar)
+{
+    pz::View::Presentation::PlixSharedLookAndFeel lf;
+    lf.setColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
+
+    /** Rows of alternating shades, so that the scrolled position shows in the picture. */
+    struct Rows : public juce::Component
+    {
+        void paint(juce::Graphics& g) override
+        {
+            for (int row = 0; row * 20 < getHeight(); ++row)
+            {
+                g.setColour(row % 2 == 0 ? juce::Colour(0xff2d5f8a) : juce::Colour(0xff1c3a55));
+                g.fillRect(0, row * 20, getWidth(), 20);
+            }
+        }
+    };
+
+    const widgettest::MouseDriver mouse;
+    Host host;
+    host.setLookAndFeel(&lf);
+    Rows rows;
+    rows.setSize(180, 400);
+    host.view.setViewedComponent(&rows, false);
+    host.wheel(0.0f, -0.5f);
+    const auto position = host.view.getViewPositionY();
+    ASSERT_GT(position, 0);
+    EXPECT_EQ(host.view.getScrollBarThickness(), 8);
+
+    const auto image = host.createComponentSnapshot(host.getLocalBounds(), true, 1.0f);
+    const auto file = stowport::test::artifactsFolder().getChildFile("viewport-scrolled-dark.png");
+    file.deleteFile();
+    {
+        juce::FileOutputStream out(file);
+        ASSERT_TRUE(out.openedOk());
+        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
+    }
+
+    // The row under the top edge is the one the view was scrolled to; the bar's thumb sits in the
+    // right-hand strip, below its top, and differs from the rows beside it.
+    const auto topRow = (position / 20) % 2 == 0 ? 0xff2d5f8au : 0xff1c3a55u;
+    EXPECT_EQ(image.getPixelAt(50, 0).getARGB(), topRow);
+    const auto thumbTop = host.view.getVerticalScrollBar().getBounds();
+    EXPECT_EQ(thumbTop.getX(), 192);
+    bool thumbDrawn = false;
+    for (int y = 0; y < 100; ++y)
+        thumbDrawn = thumbDrawn || image.getPixelAt(195, y).getARGB() != image.getPixelAt(50, y).getARGB();
+    EXPECT_TRUE(thumbDrawn);
+
+    host.view.setViewedComponent(nullptr, false);
+    host.setLookAndFeel(nullptr);
 }
