@@ -224,6 +224,8 @@ TEST_F(OrchestrationTest, TheTestEndpointsSettingMovesOnlyTheVersionsRequest)
                                    {Keys::versionsService, production},
                                    {"ApiRefreshToken", service.account().issueRefreshToken(user.id)},
                                    {"UserName", user.name}});
+    // No access token is left from an earlier test: the start-up's sign-in check asks for one.
+    pz::TNAPI::ApiClient::instance().SetAccessToken({});
     start();
     ASSERT_TRUE(waitForTabs());
 

@@ -92,8 +92,8 @@ TEST(TopLevelWindow, SettingItOnTheDesktopMakesANewNativeWindowAndKeepsTheFocus)
     EXPECT_TRUE(carriesTheFlag(window.getPeer()->getStyleFlags()));
     EXPECT_TRUE(window.isShowing());
     // Once the new native window has the system's focus, the field has it again.
-    EXPECT_TRUE(pumpUntil([&] { return window.getPeer()->isFocused() && window.field.hasKeyboardFocus(false); },
-                          5000));
+    EXPECT_TRUE(pumpUntil(
+        [&] { return window.getPeer()->isFocused() && window.field.hasKeyboardFocus(false); }, 5000));
     pumpFor(200);
     EXPECT_TRUE(window.field.hasKeyboardFocus(false));
 
