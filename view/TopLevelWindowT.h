@@ -80,7 +80,8 @@ private:
         // The framework keeps naming the old focus holder until another component takes it, so
         // the focus counts as back only while the native window has the system's focus too.
         auto* peer = this->getPeer();
-        if ((target->hasKeyboardFocus(false) && peer != nullptr && peer->isFocused()) || !this->isParentOf(target))
+        if ((target->hasKeyboardFocus(false) && peer != nullptr && peer->isFocused()) ||
+            !this->isParentOf(target))
             focusToRestore = nullptr;
     }
 
@@ -114,7 +115,6 @@ private:
 
 /** T itself, or T with the top-level window layer when T is a top-level window. */
 template <typename T>
-using WindowLayerT =
-    std::conditional_t<std::is_base_of_v<juce::TopLevelWindow, T>, TopLevelWindowT<T>, T>;
+using WindowLayerT = std::conditional_t<std::is_base_of_v<juce::TopLevelWindow, T>, TopLevelWindowT<T>, T>;
 
 } // namespace pz::View
