@@ -77,6 +77,7 @@ void AppSettings::setUp()
     const auto folder = GetApplicationDataFolder(true);
     // The folder holds the account's refresh token when no secret store is reachable.
     ::chmod(folder.getFullPathName().toRawUTF8(), 0700);
+    presetsFolder = folder.getChildFile("Presets");
 
     const auto file = getSettingsFile();
     moveAsideIfUnreadable(file);

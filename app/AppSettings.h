@@ -42,6 +42,9 @@ public:
 
     juce::File GetApplicationDataFolder(bool user, bool unused = false) const;
     juce::File getSettingsFile() const;
+    /** The "Presets" folder beside the settings file, known once the store is set up (empty
+        before); nothing creates it. */
+    juce::File getPresetsFolder() const { return presetsFolder; }
 
     int GetUseTestEndpoints();
     std::string GetUserId();
@@ -62,6 +65,7 @@ private:
     juce::String applicationFolderName;
     juce::String subFolderName;
     std::unique_ptr<juce::ApplicationProperties> properties;
+    juce::File presetsFolder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AppSettings)
 };

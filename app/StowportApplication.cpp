@@ -204,7 +204,7 @@ StowportApplication* StowportApplication::getApp()
 
 // --- selected product and model ----------------------------------------------------------------
 
-juce::String StowportApplication::getProductName(int id) const
+juce::String StowportApplication::getProductName(int id)
 {
     return pz::Features::Products::displayName(id);
 }
@@ -407,8 +407,8 @@ void StowportApplication::DoUserLogin(int tag)
                     app.signInManager->clientId = pz::TNAPI::ClientIds::Stowport;
                     app.signInManager->loginRequest = tag;
 
-                    auto* view = app.getMainView();
-                    app.signInManager->start(view != nullptr ? view->getMessageParent() : nullptr);
+                    // Its notices and dialogs belong to the main window, not to the window's content.
+                    app.signInManager->start(static_cast<juce::Component*>(app.mainWindow.get()));
                 });
         });
 }

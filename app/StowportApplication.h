@@ -96,7 +96,9 @@ public:
 
     // Selected product and model.
     static StowportApplication* getApp();
-    juce::String getProductName(int id) const;
+    /** The display name of a catalogue product; empty for ids without one. Views call it without an
+        application object at hand. */
+    static juce::String getProductName(int id);
     void setClientId(ClientId id);
     void updateModel(ClientId id);
     /** A copy of the build cache, for the views (message thread). */

@@ -8,6 +8,4 @@ void WindowHelpers::toggleZoom(juce::ComponentPeer& peer)
     peer.setFullScreen(!peer.isFullScreen());
 }
 
-void WindowHelpers::setNativeTitleBarButtonsOnly(juce::TopLevelWindow&, bool) {}
-
 } // namespace pz::View

@@ -11,10 +11,6 @@ class WindowHelpers
 public:
     /** Maximises the window when it is not maximised and restores it otherwise. */
     static void toggleZoom(juce::ComponentPeer& peer);
-
-    /** A native title bar showing only its buttons exists on macOS only; elsewhere this does
-        nothing. */
-    static void setNativeTitleBarButtonsOnly(juce::TopLevelWindow& window, bool buttonsOnly);
 };
 
 } // namespace pz::View

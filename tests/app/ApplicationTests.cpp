@@ -143,11 +143,11 @@ TEST(Application, GetAppFindsTheRunningObject)
 
 TEST(Application, ProductNames)
 {
-    AppUnderTest app;
-    EXPECT_EQ(app->getProductName(0), "Brevant by Tonmere");
-    EXPECT_EQ(app->getProductName(3), "Brevant Stowport");
-    EXPECT_EQ(app->getProductName(18), "Additional Trellane Modules");
+    // Views ask without an application object at hand.
+    EXPECT_EQ(StowportApplication::getProductName(0), "Brevant by Tonmere");
+    EXPECT_EQ(StowportApplication::getProductName(3), "Brevant Stowport");
+    EXPECT_EQ(StowportApplication::getProductName(18), "Additional Trellane Modules");
     for (int id : {4, 5, 19, -1, 100})
-        EXPECT_EQ(app->getProductName(id), "") << id;
+        EXPECT_EQ(StowportApplication::getProductName(id), "") << id;
 }
 } // namespace

@@ -35,6 +35,9 @@ TEST(Settings, FirstStartCreatesTheFolderAtOnceAndTheFileOnSave)
     EXPECT_TRUE(settingsFile().getParentDirectory().isDirectory());
     EXPECT_FALSE(settingsFile().exists());
     EXPECT_EQ(store->getSettingsFile(), settingsFile());
+    // The presets live beside the settings file; nothing makes the folder before it is needed.
+    EXPECT_EQ(store->getPresetsFolder(), settingsFile().getSiblingFile("Presets"));
+    EXPECT_FALSE(store->getPresetsFolder().exists());
 
     store->getUserSettings()->setValue("ClientId", 2);
     store->getUserSettings()->setValue("ShowAddOns", true);

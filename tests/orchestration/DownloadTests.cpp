@@ -217,4 +217,53 @@ TEST_F(DownloadTest, TheProgramsOwnInstallerRunsOnlyAfterASuccessfulDownload)
     EXPECT_EQ((*app)->appSettings->getUserSettings()->getValue("InstallerPath"),
               (*app)->ownInstallerFile.getFullPathName());
 }
+
+TEST_F(DownloadTest, YesToQuittingDuringADownloadCancelsItBeforeTheProgramQuits)
+{
+    AssetRoutes::Behaviour held;
+    held.pauseAtFraction = 0.5;
+    service.assets().setDefaultBehaviour(held);
+    const auto build = generatedBuild("held-at-half.bin", 1024 * 1024);
+    const auto target = targetFor(build);
+    const auto partial = target.getSiblingFile(target.getFileName() + ".part");
+
+    (*app)->queueDownload(build, target);
+    ASSERT_TRUE(pumpUntil([this] { return service.assets().isPaused(); }));
+    ASSERT_TRUE(pumpUntil([&] { return partial.existsAsFile(); }));
+
+    // What has happened by the time the program is asked to stop.
+    bool endReportedFirst = false;
+    bool transferCancelledFirst = false;
+    int quits = 0;
+    (*app)->quitHandler = [&]
+    {
+        ++quits;
+        const auto* end = lastEnd(build);
+        endReportedFirst = end != nullptr && end->cancelled;
+        transferCancelledFirst =
+            (*app)->xferScope == nullptr && pz::TNAPI::ApiClient::instance().IsXferCancelled();
+    };
+
+    presenter.answer(true);
+    (*app)->systemRequestedQuit();
+
+    ASSERT_EQ(presenter.shown.size(), 1u);
+    EXPECT_EQ(presenter.shown[0].title, "Download In Progress");
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(endReportedFirst);
+    EXPECT_TRUE(transferCancelledFirst);
+
+    // The transfer lets go of its file; nothing of it stays and nothing ends as a success.
+    EXPECT_TRUE(pumpUntil([&] { return !partial.exists(); }, 10000));
+    pumpFor(300);
+    EXPECT_FALSE(target.exists());
+    for (const auto& report : view.downloads)
+    {
+        if (report.uuid == build.uuid && report.status == DownloadStatus::Ended)
+        {
+            EXPECT_TRUE(report.cancelled);
+        }
+    }
+    service.assets().resume();
+}
 } // namespace

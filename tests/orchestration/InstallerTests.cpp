@@ -117,4 +117,29 @@ TEST_F(InstallerTest, AStartedInstallIsWatchedExceptForTheNoneProduct)
     EXPECT_NE(StowportApplication::installWatchTimerId(ClientId::Corvel), 2);
     EXPECT_EQ((*app)->getTimerInterval(2), 5000);
 }
+
+TEST_F(InstallerTest, TheWatchSetsTheStateBackWhenTheProductHasNoBuildsAnyMore)
+{
+    auto& application = **app;
+    const int watch = StowportApplication::installWatchTimerId(ClientId::Pennic);
+    ASSERT_TRUE(application.buildCache.getBuilds(ClientId::Pennic).empty());
+    application.startTimer(watch, 5000);
+
+    // Nothing known of the product: nothing listed is what the cache says already.
+    const auto before = model.models.size();
+    application.timerCallback(watch);
+    EXPECT_TRUE(application.isTimerRunning(watch));
+    EXPECT_EQ(model.models.size(), before);
+    EXPECT_EQ(application.buildCache.installationStates.count(ClientId::Pennic), 0u);
+
+    // Known as installed in an older version, but no build listed any more: back to not installed,
+    // the watch ends and the views get the product's (empty) list.
+    application.buildCache.installationStates[ClientId::Pennic] = ClientBuildCache::OlderInstalled;
+    application.timerCallback(watch);
+    EXPECT_EQ(application.getInstallationState(ClientId::Pennic), ClientBuildCache::NotInstalled);
+    EXPECT_FALSE(application.isTimerRunning(watch));
+    ASSERT_GT(model.models.size(), before);
+    EXPECT_EQ(model.models[before].first, ClientId::Pennic);
+    EXPECT_TRUE(model.models[before].second.empty());
+}
 } // namespace

@@ -2,8 +2,13 @@
 
 #include "OrchestrationFixture.h"
 
+#include "app/Endpoints.h"
+#include "features/account/SignInManager.h"
 #include "features/update/UpdateManager.h"
+#include "mainwindow/MainWindow.h"
 #include "tnapi/ApiClient.h"
+
+#include <future>
 
 using pz::Features::UpdateManager;
 using stowport::test::OrchestrationTest;
@@ -195,5 +200,105 @@ TEST_F(OrchestrationTest, ASignInStoresTheAccountAndChecksAgain)
     const auto values = readSettings();
     EXPECT_EQ(values.at("UserName"), juce::String(user.name));
     EXPECT_EQ(values.at("UserId"), juce::String(user.id));
+}
+
+TEST_F(OrchestrationTest, TheTestEndpointsSettingMovesOnlyTheVersionsRequest)
+{
+    // A second service plays the test deployment of the account service and the web API; the
+    // addresses come from the settings file alone.
+    stowport::demo::DemoService testDeployment;
+    ASSERT_TRUE(testDeployment.start());
+    for (const char* name :
+         {"STOWPORT_ACCOUNT_URL", "STOWPORT_API_URL", "STOWPORT_WEB_ROOT", "STOWPORT_VERSIONS_URL"})
+        ::unsetenv(name);
+
+    using Keys = pz::App::Endpoints::Keys;
+    const juce::String production(service.baseUrl());
+    const juce::String test(testDeployment.baseUrl());
+    const auto user = stowport::demo::AccountRoutes::demoUser();
+    stowport::test::writeSettings({{"UseTestEndpoints", "1"},
+                                   {Keys::accountService, production},
+                                   {Keys::accountServiceTest, test},
+                                   {Keys::webApiHost, production},
+                                   {Keys::webApiHostTest, test},
+                                   {Keys::webRoot, production},
+                                   {Keys::versionsService, production},
+                                   {"ApiRefreshToken", service.account().issueRefreshToken(user.id)},
+                                   {"UserName", user.name}});
+    // No access token is left from an earlier test: the start-up's sign-in check asks for one.
+    pz::TNAPI::ApiClient::instance().SetAccessToken({});
+    start();
+    ASSERT_TRUE(waitForTabs());
+
+    // The catalogue comes from the test endpoint, every time.
+    EXPECT_EQ(service.requestsTo(stowport::demo::VersionsRoutes::testPath).size(), 4u);
+    EXPECT_EQ(versionRequests(), 0);
+
+    // The account stays with the production services, with the production credential.
+    auto& api = pz::TNAPI::ApiClient::instance();
+    const auto tokenRequests = service.requestsTo("/oauth/connect/token");
+    ASSERT_FALSE(tokenRequests.empty());
+    for (const auto& request : tokenRequests)
+        EXPECT_EQ(request.param("client_secret"), pz::App::Endpoints::defaults().clientSecret.toStdString());
+
+    // No user id was stored: it is looked up by name, at the production web API.
+    auto lookup = std::async(std::launch::async, [&api] { return api.GetUserId(); });
+    ASSERT_TRUE(pumpUntil(
+        [&] { return lookup.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
+    EXPECT_EQ(lookup.get(), user.id);
+    EXPECT_FALSE(service.requestsTo("/api/v1.3/users/" + user.name).empty());
+    EXPECT_TRUE(testDeployment.requests().empty());
+
+    // The credential follows the client's own test switch: with it set, the next token request
+    // carries the test credential (to the same account service).
+    api.useTestApi = true;
+    (*app)->setClientId((*app)->clientId);
+    api.SetAccessToken({});
+    service.clearRequests();
+    auto refresh = std::async(std::launch::async, [&api] { return api.GetAuthCredentials(); });
+    const bool refreshed = pumpUntil(
+        [&] { return refresh.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000);
+    api.useTestApi = false;
+    ASSERT_TRUE(refreshed);
+    refresh.get();
+    const auto testTokenRequests = service.requestsTo("/oauth/connect/token");
+    ASSERT_EQ(testTokenRequests.size(), 1u);
+    EXPECT_EQ(testTokenRequests[0].param("client_secret"),
+              pz::App::Endpoints::defaults().testClientSecret.toStdString());
+    EXPECT_TRUE(testDeployment.requests().empty());
+    (*app)->setClientId((*app)->clientId);
+}
+
+TEST_F(OrchestrationTest, TheSignInIsStartedOverTheMainWindow)
+{
+    start();
+    ASSERT_NE((*app)->mainWindow, nullptr);
+
+    // A manager of the test's making (on a free port); the sign-in reuses it. The browser cannot
+    // be opened, so the attempt ends with a notice, over the parent the sign-in was given.
+    (*app)->signInManager = std::make_unique<pz::Features::Account::SignInManager>(-1);
+    (*app)->signInManager->port = 0;
+    pz::TNAPI::ApiClient::instance().loginFlow = 1;
+
+    (*app)->DoUserLogin(-1);
+
+    ASSERT_TRUE(pumpUntil(
+        [this]
+        {
+            return std::any_of(presenter.shown.begin(), presenter.shown.end(),
+                               [](const auto& message)
+                               { return message.title == "Error Launching Browser"; });
+        },
+        10000));
+    for (const auto& message : presenter.shown)
+    {
+        if (message.title == "Error Launching Browser")
+        {
+            EXPECT_EQ(message.parent, static_cast<juce::Component*>((*app)->mainWindow.get()));
+        }
+    }
+
+    EXPECT_EQ(browser.launches.load(), 1);
+    browser.launches = 0; // this test is the one that may start a sign-in
 }
 } // namespace

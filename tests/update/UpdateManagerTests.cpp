@@ -4,6 +4,7 @@
 #include "harness/TestHarness.h"
 #include "tnapi/ApiClient.h"
 
+#include <AssetRoutes.h>
 #include <DemoService.h>
 #include <VersionsRoutes.h>
 #include <gtest/gtest.h>
@@ -195,6 +196,47 @@ TEST_F(UpdateService, SendsTheKeyHeaderToTheReleaseOrTestEndpoint)
     ASSERT_TRUE(check(ClientId::Stowport, false, 0, 2));
     EXPECT_EQ(demo.requestsTo(stowport::demo::VersionsRoutes::testPath).size(), 1u);
     EXPECT_EQ(demo.requestsTo(stowport::demo::VersionsRoutes::releasePath).size(), 1u);
+}
+
+TEST_F(UpdateService, ARunningTransferRefusesTheCheckBeforeAnythingIsSent)
+{
+    auto& api = pz::TNAPI::ApiClient::instance();
+
+    // A transfer being set up or finishing: only its scope is open.
+    {
+        const pz::TNAPI::ApiClient::AutoBroadcastXferScope scope(juce::Uuid(), pz::TNAPI::InstallerDownload,
+                                                                 pz::TNAPI::Download);
+        demo.clearRequests();
+        EXPECT_FALSE(service->CheckForUpdate(ClientId::Stowport, 0, true));
+        EXPECT_TRUE(demo.requests().empty()); // not even the reachability probe
+    }
+    stowport::test::pumpFor(50);
+
+    // A download under way without a scope.
+    demo.assets().addGeneratedAsset("held.bin", 256 * 1024);
+    stowport::demo::AssetRoutes::Behaviour held;
+    held.pauseAtFraction = 0.5;
+    demo.assets().setBehaviour("held.bin", held);
+    const auto target = stowport::test::testHome().getChildFile("Downloads/Brevant/held.bin");
+    target.getParentDirectory().createDirectory();
+    api.InitInstance();
+    juce::URL url(demo.assets().urlFor("held.bin"));
+    api.DownloadAssetWithUrl(url, juce::Uuid(), pz::TNAPI::InstallerDownload, target, false, 256 * 1024);
+    ASSERT_TRUE(stowport::test::pumpUntil([this] { return demo.assets().isPaused(); }, 10000));
+
+    demo.clearRequests();
+    EXPECT_FALSE(service->CheckForUpdate(ClientId::Stowport, 0, true));
+    EXPECT_TRUE(demo.requests().empty());
+    EXPECT_EQ(listener.completedChecks(), 0);
+    EXPECT_TRUE(presenter.shown.empty());
+
+    // Once the transfer is gone, the same check goes out.
+    api.SetXferCancelled(true);
+    demo.assets().resume();
+    ASSERT_TRUE(
+        stowport::test::pumpUntil([&api] { return !api.IsXferActive(true, juce::Uuid::null()); }, 10000));
+    api.InitInstance();
+    EXPECT_TRUE(check(ClientId::Stowport, false));
 }
 
 TEST_F(UpdateService, PublishesTheReportedCheck)

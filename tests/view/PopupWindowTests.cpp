@@ -101,7 +101,4 @@ TEST(WindowHelpers, ToggleZoomSwitchesBetweenMaximisedAndRestored)
     EXPECT_TRUE(peer->isFullScreen());
     pz::View::WindowHelpers::toggleZoom(*peer);
     EXPECT_FALSE(peer->isFullScreen());
-
-    pz::View::WindowHelpers::setNativeTitleBarButtonsOnly(window, true);
-    EXPECT_EQ(window.getPeer()->getStyleFlags() & pz::View::WindowStyle::titleBarButtonsOnly, 0);
 }
