@@ -6,6 +6,7 @@
 #include "mainwindow/DownloadStatus.h"
 #include "view/PlixComponentT.h"
 #include "view/components/Button.h"
+#include "view/components/Viewport.h"
 
 #include <atomic>
 #include <memory>
@@ -42,7 +43,7 @@ public:
     float applyDownloadStatus(BuildInfo const& build, DownloadStatus status, float progress, bool cancelled);
 
     std::unique_ptr<BuildListView> listView;
-    juce::Viewport viewport{juce::String()};
+    pz::View::Components::Viewport viewport;
     pz::View::Components::Button signInButton;
     std::atomic<bool> signedIn{false};
 
