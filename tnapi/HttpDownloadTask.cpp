@@ -56,9 +56,11 @@ bool HttpDownloadTask::run()
         httpCode = transfer.status();
     }
 
-    file->flush();
-    const bool written = file->getStatus().wasOk();
+    // Closed without waiting for the disk (the stream's flush would fsync, which costs as much as
+    // the transfer itself on a large file), as curl -o does: nothing is launched unless its size is
+    // the catalogue's. What the last write of the buffer did shows in the file's size.
     file.reset();
+    const bool written = targetLocation.getSize() == downloaded;
 
     error = result != CURLE_OK || stopped || !accepted || !written ||
             (contentLength > 0 && downloaded < contentLength);
