@@ -29,7 +29,8 @@ using Clock = std::chrono::steady_clock;
 class ModelWatcher : public StowportApplication::AppListener
 {
 public:
-    void OnModelChanged(StowportApplication::ClientId, std::vector<StowportApplication::BuildInfo> const& builds) override
+    void OnModelChanged(StowportApplication::ClientId,
+                        std::vector<StowportApplication::BuildInfo> const& builds) override
     {
         last = Clock::now();
         ++updates;
