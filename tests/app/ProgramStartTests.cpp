@@ -25,6 +25,7 @@ extern char** environ;
 namespace
 {
 constexpr int startTimeoutMs = 30000;
+constexpr int closeNudgeAfterMs = 5000;
 
 /** Runs a helper command to completion; its exit code, or -1 when it could not run. */
 int runQuietly(const juce::StringArray& command, juce::String* output = nullptr)
@@ -150,8 +151,18 @@ public:
     /** Closes the window the way its close button does and waits for the program to end. */
     std::optional<int> close()
     {
-        for (const auto& id : windowsOf(pid))
+        const auto windows = windowsOf(pid);
+        for (const auto& id : windows)
             runQuietly({"wmctrl", "-i", "-c", id});
+        if (const auto status = waitForExit(closeNudgeAfterMs))
+            return status;
+
+        // JUCE reads X events only when the display connection turns readable, so a close request
+        // that an Xlib round trip of the message thread happened to read first waits in Xlib's
+        // queue until the next event arrives (seen under ThreadSanitizer, on a quiet display). On
+        // a desktop another event always comes; the pointer moving over the window plays that part.
+        for (const auto& id : windows)
+            runQuietly({"xdotool", "mousemove", "--window", id, "1", "1"});
         return waitForExit();
     }
 
@@ -515,6 +526,12 @@ TEST_F(ProgramStart, ALockedKeyringNeitherDelaysTheWindowNorGetsTheToken)
             return false;
         },
         20000));
+
+    // The token is offered to the secret store in the background, which refuses it at once.
+    EXPECT_TRUE(stowport::test::pumpUntil(
+        [&program] { return program.standardError().contains("the desktop's secret store did not take it"); },
+        20000))
+        << program.standardError();
 
     EXPECT_TRUE(exitedWith(program.close(), 0));
     EXPECT_TRUE(keyring.serviceRunning()); // never asked to unlock, so never tripped over a prompt
