@@ -24,6 +24,9 @@ AppSettings::~AppSettings()
     s_AppSettings = nullptr;
     stopTimer();
 
+    // A store still under way settles first, in the file if need be.
+    refreshTokens.reset();
+
     if (properties != nullptr)
     {
         if (auto* user = properties->getUserSettings())
@@ -102,6 +105,7 @@ void AppSettings::setUp()
     {
         user->removeValue("NormalExit");
         user->addChangeListener(this);
+        refreshTokens = std::make_unique<pz::TNAPI::SecretStore>(*user);
     }
 }
 
@@ -169,12 +173,14 @@ std::string AppSettings::GetUserId()
 
 void AppSettings::SetApiRefreshToken(const std::string& token)
 {
-    if (properties == nullptr)
-        return;
-
     // The token goes to the desktop's secret store where there is one, never in the clear.
-    if (auto* user = properties->getUserSettings())
-        pz::TNAPI::SecretStore(*user).storeRefreshToken(token);
+    if (auto* store = getRefreshTokenStore())
+        store->storeRefreshToken(token);
+}
+
+pz::TNAPI::SecretStore* AppSettings::getRefreshTokenStore()
+{
+    return refreshTokens.get();
 }
 
 } // namespace pz::Settings

@@ -5,6 +5,11 @@
 #include <memory>
 #include <string>
 
+namespace pz::TNAPI
+{
+class SecretStore;
+}
+
 namespace pz::Settings
 {
 
@@ -48,7 +53,12 @@ public:
 
     int GetUseTestEndpoints();
     std::string GetUserId();
+    /** Keeps the account's refresh token (an empty one removes it) in the desktop's secret store,
+        or where none takes it, in this file; returns at once. */
     void SetApiRefreshToken(const std::string& token);
+
+    /** Where the refresh token is kept; null only if set-up failed. */
+    pz::TNAPI::SecretStore* getRefreshTokenStore();
 
     /** Writes the file now if anything changed (and keeps it owner-only). */
     bool saveIfNeeded();
@@ -66,6 +76,7 @@ private:
     juce::String subFolderName;
     std::unique_ptr<juce::ApplicationProperties> properties;
     juce::File presetsFolder;
+    std::unique_ptr<pz::TNAPI::SecretStore> refreshTokens; // over the user settings
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AppSettings)
 };

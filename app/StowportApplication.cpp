@@ -106,7 +106,13 @@ void StowportApplication::initialise(const juce::String& text)
     api.SetEndpoints(pz::App::Endpoints::current());
     api.AddLoginStateListener(this);
     api.AddProgressListener(this);
-    api.SetRefreshToken(pz::TNAPI::SecretStore(settings).loadRefreshToken());
+    // The stored refresh token: the settings file's at once; one in the desktop's secret store
+    // arrives from a worker, and the sign-in check waits for it.
+    if (auto* tokens = appSettings->getRefreshTokenStore())
+        checks.setStoredSignIn(tokens->loadRefreshToken([](std::string const& token)
+                                                        { ApiClient::instance().SetRefreshToken(token); }));
+    else
+        api.SetRefreshToken(settings.getValue(pz::TNAPI::SecretStore::settingsKey).toStdString());
     api.SetUserName(settings.getValue("UserName").toStdString());
     api.SetUserId(settings.getValue("UserId").toStdString());
 

@@ -94,8 +94,24 @@ bool UpdateCheckChain::checkInternet(Workers::Job* job)
     return true;
 }
 
+void UpdateCheckChain::setStoredSignIn(pz::TNAPI::SecretStore::Loaded loaded)
+{
+    storedSignIn = std::move(loaded);
+}
+
 bool UpdateCheckChain::checkLogin(Workers::Job* job)
 {
+    // The secret store answers within its own time-out; the message thread never waits for it.
+    if (job != nullptr && storedSignIn != nullptr)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() +
+                              static_cast<juce::uint32>(pz::TNAPI::SecretStore::defaultTimeoutMs + 1000);
+        while (!storedSignIn->wait(50) && !job->shouldStop() &&
+               juce::Time::getMillisecondCounter() < deadline)
+        {
+        }
+    }
+
     auto& api = ApiClient::instance();
     const auto signedIn = [&api]
     { return !api.getStoredRefreshToken().empty() && !api.getStoredUserName().empty(); };

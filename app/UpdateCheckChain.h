@@ -3,6 +3,7 @@
 #include "app/JuceIncludes.h"
 #include "app/Workers.h"
 #include "features/update/UpdateManager.h"
+#include "tnapi/SecretStore.h"
 
 #include <functional>
 #include <vector>
@@ -35,8 +36,13 @@ public:
         tells the user and starts the re-check timer. `job` is null on the application's own thread. */
     bool checkInternet(Workers::Job* job);
 
-    /** The sign-in check (tokens refreshed where they can be); blocks. True when signed in. */
+    /** The sign-in check (tokens refreshed where they can be); blocks. True when signed in. On a
+        job it first waits (boundedly) until the stored refresh token has been read. */
     bool checkLogin(Workers::Job* job);
+
+    /** The stored refresh token is being read; the sign-in checks wait for it. Message thread,
+        before the first check starts. */
+    void setStoredSignIn(pz::TNAPI::SecretStore::Loaded loaded);
 
     /** On a job: the probe and, when asked, the sign-in check; then `next` (or, when a check
         failed, `otherwise`) on the message thread. */
@@ -64,6 +70,7 @@ private:
     StowportApplication& app;
     Workers& workers;
     bool recheckRunning = false; // the re-check timer's probe runs on a job, one at a time
+    pz::TNAPI::SecretStore::Loaded storedSignIn;
 };
 
 } // namespace pz::App

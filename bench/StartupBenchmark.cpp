@@ -1,14 +1,21 @@
 // Start-up time of Stowport against a bare JUCE window program built the same way: from process
-// start to the window being on screen (and initialise returned), median of several runs each.
-// Run it inside a display, e.g.: tools/with-display.sh build/bench/stowport_bench_startup
+// start to the window being on screen (and initialise returned), median of several runs each, for
+// a signed-in user. Both run on a session bus of the benchmark's own whose keyring is unlocked, then
+// on one whose keyring is locked, then without any session bus. Run it inside a display:
+//   tools/with-display.sh build/bench/stowport_bench_startup [runs, default 15] [unlocked|locked|none...]
 
+#include "AccountRoutes.h"
 #include "DemoService.h"
+#include "SessionKeyring.h"
 
 #include "app/JuceIncludes.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace
@@ -34,26 +41,15 @@ double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
-} // namespace
 
-int main(int argc, char* argv[])
+struct Result
 {
-    const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
-    const juce::ScopedJuceInitialiser_GUI juce;
+    double bare = 0.0, stowport = 0.0;
+};
 
-    // Stowport's endpoints point at the local demo service, in a home of its own.
-    stowport::demo::DemoService service;
-    service.start();
-    service.exportEndpoints();
-    const auto home = juce::File::createTempFile("stowport-bench-home");
-    home.createDirectory();
-    setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
-
-    const auto folder =
-        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory();
-    const auto bare = folder.getChildFile("stowport_bench_bare_window").getFullPathName();
-    const auto stowport = folder.getChildFile("stowport_bench_stowport_probe").getFullPathName();
-
+/** Median start-up times of both programs, in the environment this process has now. */
+std::optional<Result> measure(int runs, const juce::String& bare, const juce::String& stowport)
+{
     std::vector<double> bareTimes, stowportTimes;
     startOnce(bare); // warm the caches for both
     startOnce(stowport);
@@ -63,20 +59,92 @@ int main(int argc, char* argv[])
         stowportTimes.push_back(startOnce(stowport));
     }
 
-    home.deleteRecursively();
-
     if (std::any_of(bareTimes.begin(), bareTimes.end(), [](double t) { return t < 0; }) ||
         std::any_of(stowportTimes.begin(), stowportTimes.end(), [](double t) { return t < 0; }))
+        return std::nullopt;
+
+    return Result{median(bareTimes), median(stowportTimes)};
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
+    juce::StringArray modes;
+    for (int i = 2; i < argc; ++i)
+        modes.add(argv[i]);
+    if (modes.isEmpty())
+        modes = {"unlocked", "locked", "none"};
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+
+    // Stowport's endpoints point at the local demo service, in a home of its own, signed in.
+    stowport::demo::DemoService service;
+    service.start();
+    service.exportEndpoints();
+    const auto folder = juce::File::createTempFile("stowport-bench-startup");
+    const auto home = folder.getChildFile("home");
+    home.createDirectory();
+    setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    const auto executables =
+        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory();
+    const auto bare = executables.getChildFile("stowport_bench_bare_window").getFullPathName();
+    const auto stowport = executables.getChildFile("stowport_bench_stowport_probe").getFullPathName();
+
+    const auto user = stowport::demo::AccountRoutes::demoUser();
+    const auto token = service.account().issueRefreshToken(user.id);
+    const auto settings = home.getChildFile(".config/Brevant/Stowport/Stowport.settings");
+
+    int failures = 0;
+    for (const auto& mode : modes)
     {
-        std::fprintf(stderr, "a probe did not report (is there a display?)\n");
-        return 1;
+        // A fresh signed-in settings file: the token moves into an unlocked keyring in the first
+        // (warm-up) start and is read from there afterwards; a locked keyring never takes it.
+        settings.getParentDirectory().createDirectory();
+        juce::XmlElement root("PROPERTIES");
+        for (const auto& [name, value] : std::map<juce::String, juce::String>{
+                 {"ApiRefreshToken", juce::String(token)}, {"UserName", user.name}, {"UserId", user.id}})
+        {
+            auto* element = root.createNewChildElement("VALUE");
+            element->setAttribute("name", name);
+            element->setAttribute("val", value);
+        }
+        root.writeTo(settings);
+
+        stowport::demo::SessionKeyring keyring;
+        if (mode == "none")
+        {
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        }
+        else
+        {
+            const auto state = mode == "locked" ? stowport::demo::SessionKeyring::State::Locked
+                                                : stowport::demo::SessionKeyring::State::Unlocked;
+            if (!keyring.start(folder.getChildFile("keyring-" + mode), state))
+            {
+                std::fprintf(stderr, "%s keyring: the session bus or the keyring did not start\n",
+                             mode.toRawUTF8());
+                ++failures;
+                continue;
+            }
+            setenv("DBUS_SESSION_BUS_ADDRESS", keyring.busAddress().toRawUTF8(), 1);
+        }
+
+        const auto result = measure(runs, bare, stowport);
+        if (!result)
+        {
+            std::fprintf(stderr, "%s: a probe did not report (is there a display?)\n", mode.toRawUTF8());
+            ++failures;
+            continue;
+        }
+
+        std::printf("start-up to window on screen, median of %d runs, keyring: %s\n", runs, mode.toRawUTF8());
+        std::printf("  bare JUCE window: %8.1f ms\n", result->bare);
+        std::printf("  Stowport:         %8.1f ms\n", result->stowport);
+        std::printf("  ratio:            %8.2f (goal: at most 1.30)\n", result->stowport / result->bare);
     }
 
-    const auto bareMedian = median(bareTimes);
-    const auto stowportMedian = median(stowportTimes);
-    std::printf("start-up to window on screen, median of %d runs\n", runs);
-    std::printf("  bare JUCE window: %8.1f ms\n", bareMedian);
-    std::printf("  Stowport:         %8.1f ms\n", stowportMedian);
-    std::printf("  ratio:            %8.2f (goal: at most 1.30)\n", stowportMedian / bareMedian);
-    return 0;
+    folder.deleteRecursively();
+    return failures == 0 ? 0 : 1;
 }

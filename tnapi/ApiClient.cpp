@@ -4,6 +4,7 @@
 #include "tnapi/ApiClient.h"
 
 #include "app/SharedConstants.h"
+#include "tnapi/HttpTransport.h"
 #include "tnapi/Networking.h"
 
 namespace pz::TNAPI
@@ -262,21 +263,21 @@ ApiClient::Reply ApiClient::sendRequest(juce::URL const& url, juce::String const
 {
     SIMULATE_CONNECTION_DELAY("readEntireStreamAsString", simulatedDelayMs);
 
-    Reply reply;
-    const bool inBody = method.containsIgnoreCase("PUT");
-    const auto options = juce::URL::InputStreamOptions(inBody ? juce::URL::ParameterHandling::inPostData
-                                                              : juce::URL::ParameterHandling::inAddress)
-                             .withExtraHeaders(headers)
-                             .withConnectionTimeoutMs(requestTimeoutMs)
-                             .withStatusCode(&reply.status)
-                             .withNumRedirectsToFollow(5);
+    // An empty method lets the transport choose (GET without a body).
+    HttpRequest request;
+    request.url = url;
+    request.parametersInBody = method.containsIgnoreCase("PUT");
+    request.method = method;
+    request.headers = headers;
+    request.timeoutMs = requestTimeoutMs;
+    request.maxRedirects = 5;
 
-    // An empty method lets the framework choose (GET without a body).
-    const auto stream =
-        url.createInputStream(method.isNotEmpty() ? options.withHttpRequestCmd(method) : options);
-    reply.answered = stream != nullptr;
+    const auto response = HttpTransport::send(request);
+    Reply reply;
+    reply.answered = response.answered;
+    reply.status = response.status;
     if (reply.answered)
-        reply.body = stream->readEntireStreamAsString();
+        reply.body = response.text();
     reply.result = (reply.answered && isSuccess(reply.status)) ? Results::ok : Results::noUsableReply;
 
     const Lock lock(tokenMutex);
@@ -344,15 +345,19 @@ juce::var ApiClient::interpretReply(Reply& reply)
 
 ApiClient::Reply ApiClient::sendTokenRequest(juce::URL const& urlWithParameters)
 {
+    HttpRequest request;
+    request.url = urlWithParameters;
+    request.parametersInBody = true; // a POSTed form
+    request.headers = "Cache-Control: no-cache\r\n";
+    request.timeoutMs = tokenTimeoutMs;
+    request.maxRedirects = 5;
+
+    const auto response = HttpTransport::send(request);
     Reply reply;
-    const auto options = juce::URL::InputStreamOptions(juce::URL::ParameterHandling::inPostData)
-                             .withExtraHeaders("Cache-Control: no-cache\r\n")
-                             .withConnectionTimeoutMs(tokenTimeoutMs)
-                             .withStatusCode(&reply.status);
-    const auto stream = urlWithParameters.createInputStream(options);
-    reply.answered = stream != nullptr;
+    reply.answered = response.answered;
+    reply.status = response.status;
     if (reply.answered)
-        reply.body = stream->readEntireStreamAsString();
+        reply.body = response.text();
     else
         reply.result = Results::noUsableReply;
 

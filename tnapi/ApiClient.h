@@ -27,8 +27,12 @@ namespace pz::TNAPI
     called. Each request reports its own outcome to the code that sent it; the "last" getters only
     describe the latest request of any thread.
 
-    Every download attempt is a job of the client's own workers: it connects, owns its download
-    task until the task has ended and is deleted, and completes the attempt. Downloads go to
+    Requests and downloads go out through the program's own HTTP transport (HttpTransport,
+    HttpDownloadTask: libcurl's easy interface, run on the thread that sends them), with the
+    framework's URL in and this class's results and notifications out.
+
+    Every download attempt is a job of the client's own workers: it runs its download task on its
+    own thread from the connection to the end, and completes the attempt. Downloads go to
     "<file>.part" and are renamed to the target only once their outcome is known to be good (2xx
     status, full length, not an error document). A transfer whose download fails ends at once with
     that failure in `XferEnd`; its scope's later end then posts nothing more. When the last scope
@@ -187,8 +191,7 @@ public:
     juce::String DownloadAssetWithUrl(juce::URL& url, juce::Uuid const& id, XferType type,
                                       juce::File const& file, bool = false, juce::int64 expectedSize = -1);
 
-    /** A download task has ended: judges and completes its attempt. The attempt that owns the
-        task calls it on its own thread once the task has said so. */
+    /** A download task has ended: judges and completes its attempt, on the thread that ran it. */
     void finished(juce::URL::DownloadTask* task, bool success) override;
     /** A download task's progress (task thread); a task without a record is ignored. */
     void progress(juce::URL::DownloadTask* task, juce::int64 bytesDownloaded,
@@ -205,6 +208,10 @@ public:
 
     /** Blocks until no download runs, the last result is a failure, or the transfer is cancelled. */
     void WaitForXferCompletion();
+
+    /** Waits until no download attempt's thread runs any more, cancelled ones included; false when
+        the time ran out first. Not from an attempt's own thread. */
+    bool waitForDownloadAttempts(int timeoutMs);
 
     void PostNotifyProgressUpdate(juce::Uuid const& id, juce::File const& file, XferType type,
                                   XferDirection direction, float progress);
@@ -249,7 +256,13 @@ private:
     // Requests (ApiClient.cpp). Each also records the client's last status and result.
     juce::URL tokenEndpoint(pz::App::Endpoints const& endpoints) const;
     juce::URL userApiBase(bool testApi) const;
+    /** A web-API request: the URL's parameters go into the body when `method` contains "PUT",
+        else into the address; `headers` as given; time-out `requestTimeoutMs`; up to 5 redirects.
+        The reply's result is 0 for an answer of status 0 or 200 to 204, else 1. */
     Reply sendRequest(juce::URL const& url, juce::String const& headers, juce::String const& method);
+    /** A token grant: the URL's parameters POSTed as a form, "Cache-Control: no-cache", time-out
+        `tokenTimeoutMs`, up to 5 redirects. A reply is `answered` (its status and body filled in),
+        or has the result 1; interpretReply then judges an answered one. */
     Reply sendTokenRequest(juce::URL const& urlWithParameters);
     juce::var interpretReply(Reply& reply);
     Grant refreshAccessToken(std::string const& refreshToken);

@@ -4,6 +4,7 @@
 #include "tnapi/ApiClient.h"
 
 #include "app/MessageThread.h"
+#include "tnapi/HttpDownloadTask.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +17,6 @@ namespace
 using Lock = std::lock_guard<std::recursive_mutex>;
 using pz::App::Workers;
 using Results::isSuccess;
-
-constexpr int taskPollMs = 50; // how often an attempt waiting for its task looks at its stop request
 
 juce::String fileKey(juce::File const& file)
 {
@@ -35,12 +34,22 @@ bool isAllowedDownloadUrl(juce::URL const& url)
     const auto scheme = url.getScheme().toLowerCase();
     return scheme == "https" || (scheme == "http" && isLoopbackHost(url.getDomain().toLowerCase()));
 }
+
+// A GET without extra headers and without time-outs, following up to five redirects; a download
+// that began on TLS stays on it.
+HttpRequest downloadRequest(juce::URL const& url)
+{
+    HttpRequest request;
+    request.url = url;
+    request.maxRedirects = 5;
+    request.redirectSchemes = url.getScheme().equalsIgnoreCase("https") ? "https" : "http,https";
+    return request;
+}
 } // namespace
 
-/** The listener of one attempt's download task. The task calls it on its own thread, from the
-    moment it exists (before the attempt has stored its record): progress goes on to the client,
-    which ignores a task it has no record of yet; the end is handed to the attempt, which completes
-    the download on its own thread. */
+/** The listener of one attempt's download task, which runs on the attempt's own thread: progress
+    goes on to the client while it lives (the client ignores a task it has no record of), the
+    outcome stays with the attempt, which completes the download itself. */
 class ApiClient::Attempt : public juce::URL::DownloadTaskListener
 {
 public:
@@ -52,28 +61,14 @@ public:
             owner.progress(task, bytes, total);
     }
 
-    void finished(juce::URL::DownloadTask*, bool success) override
-    {
-        succeeded = success;
-        ended.signal();
-    }
+    void finished(juce::URL::DownloadTask*, bool success) override { succeeded = success; }
 
-    /** Waits for the task's end; false when the attempt was asked to stop first. */
-    bool waitForEnd()
-    {
-        while (!ended.wait(taskPollMs))
-            if (job.shouldStop())
-                return false;
-        return true;
-    }
-
-    bool hasSucceeded() const { return succeeded.load(); }
+    bool hasSucceeded() const { return succeeded; }
 
 private:
     ApiClient& owner;
     Workers::Job& job;
-    juce::WaitableEvent ended{true};
-    std::atomic<bool> succeeded{false};
+    bool succeeded = false;
 };
 
 juce::File ApiClient::partFileFor(juce::File const& file)
@@ -161,7 +156,7 @@ juce::String ApiClient::startDownload(juce::URL const& url, juce::Uuid const& id
         pendingStarts[serial] = record;
     }
 
-    // JUCE's download task connects on the calling thread, for as long as the connect takes.
+    // The attempt connects and downloads on a thread of its own, for as long as that takes.
     const int simulatedDelay = simulatedDelayMs;
     const bool started = workers.start([this, record, delayMs, simulatedDelay, serial](Workers::Job& job)
                                        { runAttempt(job, record, delayMs, simulatedDelay, serial); });
@@ -189,73 +184,73 @@ void ApiClient::runAttempt(Workers::Job& job, XFerTaskData record, int delayMs, 
     SIMULATE_CONNECTION_DELAY("DownloadAssetWithUrl", simulatedDelay);
 
     Attempt attempt(*this, job);
-    std::unique_ptr<juce::URL::DownloadTask> task;
     const auto part = partFileFor(record.file);
+    HttpDownloadTask task(downloadRequest(record.url), part, &attempt);
 
-    if (!job.shouldStop())
-        task = record.url.downloadToFile(part, juce::URL::DownloadTaskOptions().withListener(&attempt));
-
-    enum class Start
+    // The reply has begun: the attempt becomes a running download, unless it was cancelled, reset
+    // or given up meanwhile.
+    bool running = false;
+    task.onReply = [&](HttpDownloadTask& replying)
     {
-        Running,
-        Failed,
-        Dropped
-    };
-    auto start = Start::Dropped;
+        const auto held = job.lockOwner();
+        if (!held)
+            return false;
 
-    if (const auto held = job.lockOwner())
-    {
         const Lock completion(completionMutex);
         const Lock transfer(transferMutex);
-        const bool stillWanted = pendingStarts.erase(serial) > 0 && !cancelled.load() && !job.shouldStop();
+        if (pendingStarts.erase(serial) == 0 || cancelled.load() || job.shouldStop())
+            return false;
 
-        if (stillWanted && task != nullptr)
-        {
-            record.totalBytes = task->getTotalLength();
-            downloadTasks[task.get()] = record;
-            start = Start::Running;
-        }
-        else if (stillWanted)
-        {
-            completeAttempt(record, false, Results::noUsableReply);
-            start = Start::Failed;
-        }
-    }
+        record.totalBytes = replying.getTotalLength();
+        downloadTasks[&replying] = record;
+        running = true;
+        return true;
+    };
 
-    if (start != Start::Running)
-    {
-        // Cancelled, reset or given up while connecting (or the connection failed).
-        task.reset();
-        if (start == Start::Dropped)
-            if (const auto held = job.lockOwner())
-                forgetAttempt(part, false);
+    if (!job.shouldStop())
+        task.run();
+
+    const auto held = job.lockOwner();
+    if (!held)
         return;
-    }
 
-    bool lastAttempt = false;
-    bool completed = false;
-    if (attempt.waitForEnd())
-        if (const auto held = job.lockOwner())
-            completed = completeTask(task.get(), attempt.hasSucceeded(), lastAttempt);
-
-    // Stops the task's thread if it still runs; a task is never deleted on its own thread.
-    task.reset();
-
-    if (const auto held = job.lockOwner())
+    if (running)
     {
-        if (completed)
+        bool lastAttempt = false;
+        if (!task.wasStopped() && completeTask(&task, attempt.hasSucceeded(), lastAttempt))
         {
             if (lastAttempt)
             {
                 const Lock transfer(transferMutex);
                 completedBytes = 0;
             }
+            return;
         }
-        else
+
+        // Cancelled or reset while it ran.
         {
-            forgetAttempt(part, false);
+            const Lock transfer(transferMutex);
+            downloadTasks.erase(&task);
+        }
+        forgetAttempt(part, false);
+        return;
+    }
+
+    // No reply began: the connection failed (or the file could not be opened), unless the attempt
+    // was given up first.
+    bool failed = false;
+    {
+        const Lock completion(completionMutex);
+        const Lock transfer(transferMutex);
+        if (pendingStarts.erase(serial) > 0 && !cancelled.load() && !job.shouldStop())
+        {
+            completeAttempt(record, false, Results::noUsableReply);
+            failed = true;
         }
     }
+
+    if (!failed)
+        forgetAttempt(part, false);
 }
 
 void ApiClient::finished(juce::URL::DownloadTask* task, bool success)
@@ -543,6 +538,11 @@ void ApiClient::WaitForXferCompletion()
         else
             juce::Thread::sleep(100);
     }
+}
+
+bool ApiClient::waitForDownloadAttempts(int timeoutMs)
+{
+    return workers.waitForJobs(timeoutMs);
 }
 
 } // namespace pz::TNAPI

@@ -1,7 +1,7 @@
 #include "tnapi/Networking.h"
 
-#include "app/Workers.h"
 #include "tnapi/ApiClient.h"
+#include "tnapi/HttpTransport.h"
 
 namespace pz::Utils::Networking
 {
@@ -13,27 +13,15 @@ bool IsInternetReachable(bool)
 
 bool IsReachable(juce::URL const& webRoot)
 {
-    juce::WebInputStream stream(webRoot, false);
-    stream.withConnectionTimeout(5000).withNumRedirectsToFollow(0);
+    // Only the status counts: the body is never read. On a job, a stop request ends the probe at
+    // once (as unreachable).
+    pz::TNAPI::HttpRequest request;
+    request.url = webRoot;
+    request.timeoutMs = 5000;
+    request.maxRedirects = 0;
 
-    bool connected = false;
-    if (auto* job = pz::App::Workers::Job::current())
-    {
-        // Closing the connection is what ends a probe stuck on a silent server.
-        const auto stop = job->onStop([&stream] { stream.cancel(); });
-        if (job->shouldStop())
-            return false;
-        connected = stream.connect(nullptr);
-        if (job->shouldStop())
-            return false;
-    }
-    else
-    {
-        connected = stream.connect(nullptr);
-    }
-
-    // Only read once no stop request can close the stream any more.
-    return connected && !stream.isError() && stream.getStatusCode() == 200;
+    const auto reply = pz::TNAPI::HttpTransport::probe(request);
+    return reply.answered && reply.status == 200;
 }
 
 } // namespace pz::Utils::Networking

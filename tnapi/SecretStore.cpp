@@ -1,133 +1,233 @@
 #include "tnapi/SecretStore.h"
 
-#include <libsecret/secret.h>
+#include "tnapi/SecretService.h"
+
+#include <mutex>
 
 #include <sys/stat.h>
 
 namespace pz::TNAPI
 {
 
+/** The token the secret store should hold, and how far the store's job has come with it. */
+struct SecretStore::Pending
+{
+    std::mutex lock;
+    std::string wanted;
+    std::uint64_t generation = 0; // of `wanted`; every store counts one up
+    std::uint64_t attempted = 0;  // the latest generation the job has tried
+    std::uint64_t confirmed = 0;  // the latest generation the secret store took
+    bool running = false;         // a job is storing
+};
+
 namespace
 {
-constexpr const char* profileAttribute = "profile";
+// How long shutdown waits for a store under way before it stops it.
+constexpr int finishGraceMs = 1000;
 
-const SecretSchema* refreshTokenSchema()
+void logWhere(juce::String const& text)
 {
-    static const SecretSchema schema = []
-    {
-        SecretSchema s{};
-        s.name = "com.brevant.stowport.RefreshToken";
-        s.flags = SECRET_SCHEMA_NONE;
-        s.attributes[0].name = profileAttribute;
-        s.attributes[0].type = SECRET_SCHEMA_ATTRIBUTE_STRING;
-        return s;
-    }();
-    return &schema;
-}
-
-// Without a session bus libsecret would try to auto-launch one; there is nothing to ask then.
-bool sessionBusPresent()
-{
-    if (juce::SystemStats::getEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS", {}).isNotEmpty())
-        return true;
-
-    const auto runtime = juce::SystemStats::getEnvironmentVariable("XDG_RUNTIME_DIR", {});
-    return runtime.isNotEmpty() && juce::File(runtime).getChildFile("bus").exists();
-}
-
-bool succeeded(GError* error)
-{
-    if (error == nullptr)
-        return true;
-
-    g_error_free(error);
-    return false;
+    juce::Logger::writeToLog("Sign-in: " + text);
 }
 } // namespace
 
-SecretStore::SecretStore(juce::PropertiesFile& settingsFile, Backend backend)
-    : settings(settingsFile), profile(settingsFile.getFile().getFullPathName())
+SecretStore::SecretStore(juce::PropertiesFile& settingsFile, Backend backend, int secretServiceTimeoutMs)
+    : settings(settingsFile), profile(settingsFile.getFile().getFullPathName()),
+      timeoutMs(secretServiceTimeoutMs), pending(std::make_shared<Pending>())
 {
-    if (backend == Backend::SecretServiceIfReachable && sessionBusPresent())
+    trySecretService = backend == Backend::SecretServiceIfReachable && SecretService::sessionBusPresent();
+}
+
+SecretStore::~SecretStore()
+{
+    finish();
+}
+
+SecretStore::Loaded SecretStore::loadRefreshToken(std::function<void(std::string const&)> deliver)
+{
+    auto loaded = std::make_shared<juce::WaitableEvent>(true);
+    const auto inSettings = settings.getValue(settingsKey).toStdString();
+
+    if (!trySecretService || finished || !inSettings.empty())
     {
-        std::string ignored;
-        secretService = lookUp(ignored);
+        inSecretService = false;
+        deliver(inSettings);
+        loaded->signal();
+        logWhere(inSettings.empty() ? "no refresh token is stored"
+                                    : "the refresh token is kept in the settings file");
+
+        // Left there while no secret store took it: it moves over now, in the background.
+        if (trySecretService && !finished && !inSettings.empty())
+            storeRefreshToken(inSettings);
+        return loaded;
+    }
+
+    const SecretService service(profile, timeoutMs);
+    const bool started = workers.start(
+        [this, service, deliver, loaded](pz::App::Workers::Job& job)
+        {
+            const auto found = service.lookUp();
+            deliver(found.value_or(std::string()));
+            loaded->signal();
+
+            job.post(
+                [this, answered = found.has_value(), stored = found.has_value() && !found->empty()]
+                {
+                    inSecretService = answered;
+                    logWhere(!answered
+                                 ? "the desktop's secret store gave no answer; no refresh token was read"
+                             : stored ? "the refresh token is kept in the desktop's secret store"
+                                      : "no refresh token is stored");
+                });
+        });
+
+    if (!started)
+    {
+        deliver({});
+        loaded->signal();
+    }
+    return loaded;
+}
+
+void SecretStore::storeRefreshToken(std::string const& token)
+{
+    if (!trySecretService || finished)
+    {
+        writeToSettings(token);
+        inSecretService = false;
+        logWhere(token.empty() ? "the refresh token is removed"
+                               : "the refresh token is kept in the settings file");
+        return;
+    }
+
+    {
+        const std::lock_guard<std::mutex> guard(pending->lock);
+        pending->wanted = token;
+        ++pending->generation;
+        if (pending->running)
+            return; // the running job takes the newest token next
+        pending->running = true;
+    }
+
+    startStoring();
+}
+
+void SecretStore::startStoring()
+{
+    const SecretService service(profile, timeoutMs);
+    const bool started = workers.start(
+        [this, service, shared = pending](pz::App::Workers::Job& job)
+        {
+            for (;;)
+            {
+                std::string token;
+                std::uint64_t generation = 0;
+                {
+                    const std::lock_guard<std::mutex> guard(shared->lock);
+                    if (shared->attempted == shared->generation)
+                    {
+                        shared->running = false;
+                        return;
+                    }
+                    token = shared->wanted;
+                    generation = shared->generation;
+                }
+
+                const bool taken =
+                    !job.shouldStop() && (token.empty() ? service.clear() : service.store(token));
+                {
+                    const std::lock_guard<std::mutex> guard(shared->lock);
+                    shared->attempted = generation;
+                    if (taken)
+                        shared->confirmed = generation;
+                }
+
+                job.post([this, token, taken] { settle(token, taken); });
+            }
+        });
+
+    if (!started)
+    {
+        std::string token;
+        {
+            const std::lock_guard<std::mutex> guard(pending->lock);
+            pending->running = false;
+            pending->attempted = pending->generation;
+            token = pending->wanted;
+        }
+        writeToSettings(token);
+        inSecretService = false;
     }
 }
 
-bool SecretStore::lookUp(std::string& token) const
+void SecretStore::settle(std::string const& token, bool inSecretStore)
 {
-    GError* error = nullptr;
-    gchar* secret = secret_password_lookup_sync(refreshTokenSchema(), nullptr, &error, profileAttribute,
-                                                profile.toRawUTF8(), nullptr);
-    if (!succeeded(error))
-        return false;
-
-    token = secret != nullptr ? std::string(secret) : std::string();
-    secret_password_free(secret);
-    return true;
-}
-
-bool SecretStore::storeInSecretService(std::string const& token) const
-{
-    GError* error = nullptr;
-    secret_password_store_sync(refreshTokenSchema(), SECRET_COLLECTION_DEFAULT, "Stowport account sign-in",
-                               token.c_str(), nullptr, &error, profileAttribute, profile.toRawUTF8(),
-                               nullptr);
-    return succeeded(error);
-}
-
-bool SecretStore::removeFromSecretService() const
-{
-    GError* error = nullptr;
-    secret_password_clear_sync(refreshTokenSchema(), nullptr, &error, profileAttribute, profile.toRawUTF8(),
-                               nullptr);
-    return succeeded(error);
-}
-
-std::string SecretStore::loadRefreshToken()
-{
-    const auto inSettings = settings.getValue(settingsKey).toStdString();
-    if (!secretService)
-        return inSettings;
-
-    if (!inSettings.empty())
+    inSecretService = inSecretStore;
+    if (inSecretStore)
     {
-        // Left in the settings file by a run without a secret store: move it over.
-        if (storeInSecretService(inSettings))
+        // A copy left in the settings file would outlive the one in the secret store.
+        if (settings.containsKey(settingsKey))
         {
             settings.removeValue(settingsKey);
             saveSettings();
         }
-        return inSettings;
+        logWhere(token.empty() ? "the refresh token is removed"
+                               : "the refresh token is kept in the desktop's secret store");
+        return;
     }
 
-    std::string token;
-    return lookUp(token) ? token : std::string();
+    writeToSettings(token);
+    logWhere(token.empty() ? "the refresh token is removed"
+                           : "the refresh token is kept in the settings file (the desktop's secret store "
+                             "did not take it)");
 }
 
-juce::Result SecretStore::storeRefreshToken(std::string const& token)
+bool SecretStore::isIdle() const
 {
-    if (secretService)
     {
-        const bool stored = token.empty() ? removeFromSecretService() : storeInSecretService(token);
-        if (stored)
-        {
-            if (settings.containsKey(settingsKey))
-            {
-                settings.removeValue(settingsKey);
-                return saveSettings();
-            }
-            return juce::Result::ok();
-        }
+        const std::lock_guard<std::mutex> guard(pending->lock);
+        if (pending->running)
+            return false;
+    }
+    return workers.isIdle();
+}
+
+void SecretStore::finish()
+{
+    if (finished)
+        return;
+    finished = true;
+
+    bool storing = false;
+    {
+        const std::lock_guard<std::mutex> guard(pending->lock);
+        storing = pending->running;
+    }
+    if (storing)
+        workers.waitForJobs(finishGraceMs);
+    workers.drain(); // outcomes still on their way to the message thread are dropped: settled here
+
+    std::string token;
+    bool anyStore = false, confirmed = false;
+    {
+        const std::lock_guard<std::mutex> guard(pending->lock);
+        anyStore = pending->generation > 0;
+        confirmed = pending->confirmed == pending->generation;
+        token = pending->wanted;
     }
 
+    if (anyStore)
+        settle(token, confirmed);
+}
+
+void SecretStore::writeToSettings(std::string const& token)
+{
     if (token.empty())
         settings.removeValue(settingsKey);
     else
         settings.setValue(settingsKey, juce::String(token));
 
-    return saveSettings();
+    saveSettings();
 }
 
 juce::Result SecretStore::saveSettings()

@@ -10,6 +10,7 @@
 #include "platform/mac/MacInstalledVersion.h"
 #include "platform/windows/WindowsInstalledVersion.h"
 #include "tnapi/ApiClient.h"
+#include "tnapi/HttpTransport.h"
 #include "tnapi/Networking.h"
 
 #include <optional>
@@ -239,17 +240,17 @@ juce::var UpdateManager::getVersionsJson(pz::App::Workers::Job& job, const Check
         auto& api = ApiClient::instance();
         ApiClient::SIMULATE_CONNECTION_DELAY("getVersionsJson", api.simulatedDelayMs);
 
-        const auto options =
-            juce::URL::InputStreamOptions(juce::URL::ParameterHandling::inAddress)
-                .withExtraHeaders("x-api-key: " + pz::Utils::AwsApiResources::AWS_API_KEY(check.endpoints) +
-                                  "\r\n")
-                .withConnectionTimeoutMs(api.tokenTimeoutMs)
-                .withNumRedirectsToFollow(0);
+        // A GET with the key header; a redirect is not followed (its own reply is read instead).
+        pz::TNAPI::HttpRequest request;
+        request.url = endpoint;
+        request.headers = "x-api-key: " + pz::Utils::AwsApiResources::AWS_API_KEY(check.endpoints) + "\r\n";
+        request.timeoutMs = api.tokenTimeoutMs;
+        request.maxRedirects = 0;
 
         juce::var reply;
-        if (const auto stream = endpoint.createInputStream(options))
+        if (const auto response = pz::TNAPI::HttpTransport::send(request); response.answered)
         {
-            const auto body = stream->readEntireStreamAsString();
+            const auto body = response.text();
             if (body.isNotEmpty())
                 reply = juce::JSON::parse(body);
         }

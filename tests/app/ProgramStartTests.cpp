@@ -1,7 +1,9 @@
 // Starting the real program where the desktop is not what it expects: no usable display, a second
 // start by the same user, and other users' instances beside it.
 
+#include "AccountRoutes.h"
 #include "DemoService.h"
+#include "SessionKeyring.h"
 #include "harness/AppUnderTest.h"
 
 #include "harness/TestHarness.h"
@@ -23,7 +25,7 @@ extern char** environ;
 namespace
 {
 constexpr int startTimeoutMs = 30000;
-constexpr int closeRetryMs = 5000;
+constexpr int closeNudgeAfterMs = 5000;
 
 /** Runs a helper command to completion; its exit code, or -1 when it could not run. */
 int runQuietly(const juce::StringArray& command, juce::String* output = nullptr)
@@ -146,19 +148,22 @@ public:
                isRunning();
     }
 
-    /** Closes the window the way its close button does and waits for the program to end. The
-        request is sent again every few seconds: the window manager drops a close request for a
-        window it has not finished taking on, which a loaded machine makes likely just after start. */
+    /** Closes the window the way its close button does and waits for the program to end. */
     std::optional<int> close()
     {
-        for (auto elapsed = 0; elapsed < startTimeoutMs; elapsed += closeRetryMs)
-        {
-            for (const auto& id : windowsOf(pid))
-                runQuietly({"wmctrl", "-i", "-c", id});
-            if (const auto status = waitForExit(closeRetryMs))
-                return status;
-        }
-        return waitForExit(0);
+        const auto windows = windowsOf(pid);
+        for (const auto& id : windows)
+            runQuietly({"wmctrl", "-i", "-c", id});
+        if (const auto status = waitForExit(closeNudgeAfterMs))
+            return status;
+
+        // JUCE reads X events only when the display connection turns readable, so a close request
+        // that an Xlib round trip of the message thread happened to read first waits in Xlib's
+        // queue until the next event arrives (seen under ThreadSanitizer, on a quiet display). On
+        // a desktop another event always comes; the pointer moving over the window plays that part.
+        for (const auto& id : windows)
+            runQuietly({"xdotool", "mousemove", "--window", id, "1", "1"});
+        return waitForExit();
     }
 
     juce::String standardError() const { return errorFile.loadFileAsString(); }
@@ -485,5 +490,63 @@ TEST_F(ProgramStart, AnotherUsersInstancesNeitherBlockThisUserNorAreBlockedByIt)
     EXPECT_TRUE(exitedWith(myFirst.close(), 0));
     EXPECT_EQ(theirs.setting("NormalExit"), "1");
     EXPECT_EQ(mine.setting("NormalExit"), "1");
+}
+
+// --- a keyring that is locked ------------------------------------------------------------------
+
+TEST_F(ProgramStart, ALockedKeyringNeitherDelaysTheWindowNorGetsTheToken)
+{
+    stowport::demo::SessionKeyring keyring;
+    ASSERT_TRUE(keyring.start(stowport::test::testHome().getChildFile("keyring"),
+                              stowport::demo::SessionKeyring::State::Locked));
+
+    // A signed-in user whose token is in the settings file: the program tries to move it over.
+    const auto folders = UserFolders::make("locked");
+    const auto user = stowport::demo::AccountRoutes::demoUser();
+    const auto token = service.account().issueRefreshToken(user.id);
+    const auto settings = folders.home.getChildFile(".config/Brevant/Stowport/Stowport.settings");
+    settings.getParentDirectory().createDirectory();
+    juce::XmlElement root("PROPERTIES");
+    for (const auto& [name, value] : std::map<juce::String, juce::String>{
+             {"ApiRefreshToken", token}, {"UserName", user.name}, {"UserId", user.id}})
+    {
+        auto* element = root.createNewChildElement("VALUE");
+        element->setAttribute("name", name);
+        element->setAttribute("val", value);
+    }
+    ASSERT_TRUE(root.writeTo(settings));
+
+    auto options = folders.options();
+    options.environment["DBUS_SESSION_BUS_ADDRESS"] = keyring.busAddress().toStdString();
+    Program program;
+    ASSERT_TRUE(program.start(options));
+
+    // The window comes at once; the sign-in check goes on with the token from the settings file.
+    ASSERT_TRUE(program.waitForWindow()) << program.standardError();
+    EXPECT_TRUE(stowport::test::pumpUntil(
+        [this, &token]
+        {
+            for (const auto& request : service.requestsTo("/oauth/connect/token"))
+                if (request.param("grant_type") == "refresh_token" && request.param("refresh_token") == token)
+                    return true;
+            return false;
+        },
+        20000));
+
+    // The token is offered to the secret store in the background, which refuses it at once.
+    EXPECT_TRUE(stowport::test::pumpUntil(
+        [&program] { return program.standardError().contains("the desktop's secret store did not take it"); },
+        20000))
+        << program.standardError();
+
+    EXPECT_TRUE(exitedWith(program.close(), 0));
+    EXPECT_TRUE(keyring.serviceRunning()); // never asked to unlock, so never tripped over a prompt
+
+    // The token stayed in the owner-only settings file; the log says so, without the token.
+    EXPECT_EQ(folders.setting("ApiRefreshToken"), juce::String(token));
+    EXPECT_EQ(stowport::test::fileMode(settings), 0600);
+    EXPECT_TRUE(program.standardError().contains("the refresh token is kept in the settings file"))
+        << program.standardError();
+    EXPECT_FALSE(program.standardError().contains(juce::String(token)));
 }
 } // namespace

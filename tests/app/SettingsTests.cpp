@@ -133,7 +133,14 @@ TEST(Settings, TypedAccessorsUseTheirDefaultsWhenKeysAreMissing)
     EXPECT_EQ(store->GetUseTestEndpoints(), 1);
     EXPECT_EQ(store->GetUserId(), "u-42");
     // Kept in the desktop's secret store where there is one, else in the owner-only file.
-    EXPECT_EQ(pz::TNAPI::SecretStore(*store->getUserSettings()).loadRefreshToken(), "token");
+    ASSERT_NE(store->getRefreshTokenStore(), nullptr);
+    ASSERT_TRUE(
+        stowport::test::pumpUntil([&store] { return store->getRefreshTokenStore()->isIdle(); }, 15000));
+    std::string stored;
+    pz::TNAPI::SecretStore reader(*store->getUserSettings());
+    const auto loaded = reader.loadRefreshToken([&stored](std::string const& token) { stored = token; });
+    ASSERT_TRUE(stowport::test::pumpUntil([&loaded] { return loaded->wait(0); }, 15000));
+    EXPECT_EQ(stored, "token");
 }
 
 TEST(Settings, AFileInPlaceOfTheFolderLeavesTheValuesInMemory)

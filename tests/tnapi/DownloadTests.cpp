@@ -50,6 +50,63 @@ protected:
     juce::File target;
 };
 
+TEST_F(DownloadTest, RedirectsAreFollowedUpToFive)
+{
+    struct RedirectCase
+    {
+        int hops;
+        bool downloaded;
+        int result;
+    };
+    const RedirectCase cases[] = {{1, true, 200}, {5, true, 200}, {6, false, 1}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.hops);
+        transfers = {};
+        target.deleteFile();
+        target.getParentDirectory().createDirectory();
+        api().InitInstance();
+        scope = std::make_unique<ApiClient::AutoBroadcastXferScope>(transferId, pz::TNAPI::InstallerDownload,
+                                                                    pz::TNAPI::Download);
+        juce::URL url(service.assets().redirectingUrlFor("setup.exe", c.hops));
+        EXPECT_EQ(api().DownloadAssetWithUrl(url, transferId, pz::TNAPI::InstallerDownload, target),
+                  target.getFullPathName());
+        ASSERT_TRUE(runToEnd());
+
+        ASSERT_EQ(transfers.ends.size(), 1u);
+        EXPECT_EQ(transfers.ends[0].result, c.result);
+        EXPECT_EQ(hasGeneratedContent(target, assetSize), c.downloaded);
+        EXPECT_EQ(target.exists(), c.downloaded);
+        EXPECT_FALSE(part().exists());
+    }
+    EXPECT_EQ(service.assets().requestCount("setup.exe"), 2); // the chain of six never got there
+}
+
+TEST_F(DownloadTest, ACancelWhileTheServerHoldsTheBodyEndsTheDownloadAtOnce)
+{
+    AssetRoutes::Behaviour behaviour;
+    behaviour.pauseAtFraction = 0.5;
+    service.assets().setBehaviour("setup.exe", behaviour);
+
+    startDownload("setup.exe", target);
+    ASSERT_TRUE(pumpUntil([this] { return service.assets().isPaused(); }, 10000));
+    ASSERT_TRUE(part().existsAsFile());
+
+    // Nothing arrives any more: only the cancel itself can end the transfer. A second is a
+    // generous bound for it (the transfer ends within milliseconds).
+    api().SetXferCancelled(true);
+    EXPECT_TRUE(api().waitForDownloadAttempts(1000));
+    EXPECT_FALSE(part().exists());
+    EXPECT_FALSE(target.exists());
+    EXPECT_FALSE(api().IsXferActive(false, juce::Uuid::null()));
+
+    scope.reset();
+    ASSERT_TRUE(pumpUntil([this] { return !transfers.ends.empty(); }, 5000));
+    EXPECT_TRUE(transfers.ends[0].cancelled);
+    service.assets().resume();
+}
+
 TEST_F(DownloadTest, KnownAndUnknownLengthsEndAtOneOnlyOnSuccess)
 {
     for (const bool sendLength : {true, false})

@@ -65,21 +65,38 @@ bool keyringExpected()
     return juce::SystemStats::getEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS", {}).isNotEmpty();
 }
 
+// What a load hands over, once it has.
+std::string load(SecretStore& store)
+{
+    std::string token;
+    const auto loaded = store.loadRefreshToken([&token](std::string const& stored) { token = stored; });
+    EXPECT_TRUE(pumpUntil([&loaded] { return loaded->wait(0); }, 15000));
+    return token;
+}
+
+// Stores, and lets the store settle (its outcome reaches the settings file on the message thread).
+void storeAndSettle(SecretStore& store, std::string const& token)
+{
+    store.storeRefreshToken(token);
+    EXPECT_TRUE(pumpUntil([&store] { return store.isIdle(); }, 15000));
+}
+
 TEST(SecretStore, WithoutASecretServiceTheTokenStaysInAnOwnerOnlySettingsFile)
 {
     auto settings = openSettings();
     SecretStore store(*settings, SecretStore::Backend::SettingsFileOnly);
     EXPECT_FALSE(store.usesSecretService());
-    EXPECT_EQ(store.loadRefreshToken(), "");
+    EXPECT_EQ(load(store), "");
 
-    ASSERT_TRUE(store.storeRefreshToken("rt-123").wasOk());
+    store.storeRefreshToken("rt-123");
     EXPECT_EQ(tokenInSettingsFile(settings->getFile()), "rt-123");
     EXPECT_EQ(fileMode(settings->getFile()), 0600);
-    EXPECT_EQ(SecretStore(*settings, SecretStore::Backend::SettingsFileOnly).loadRefreshToken(), "rt-123");
+    SecretStore again(*settings, SecretStore::Backend::SettingsFileOnly);
+    EXPECT_EQ(load(again), "rt-123");
 
-    ASSERT_TRUE(store.storeRefreshToken("").wasOk());
+    store.storeRefreshToken("");
     EXPECT_EQ(tokenInSettingsFile(settings->getFile()), "");
-    EXPECT_EQ(store.loadRefreshToken(), "");
+    EXPECT_EQ(load(store), "");
 }
 
 TEST(SecretStore, TheTokenRoundTripsThroughTheKeyring)
@@ -89,17 +106,20 @@ TEST(SecretStore, TheTokenRoundTripsThroughTheKeyring)
 
     auto settings = openSettings();
     SecretStore store(*settings);
-    ASSERT_TRUE(store.usesSecretService());
+    ASSERT_TRUE(store.triesSecretService());
 
-    ASSERT_TRUE(store.storeRefreshToken("rt-keyring").wasOk());
+    storeAndSettle(store, "rt-keyring");
+    EXPECT_TRUE(store.usesSecretService());
     EXPECT_EQ(tokenInKeyring(settings->getFile()), "rt-keyring");
     EXPECT_FALSE(settings->containsKey(SecretStore::settingsKey));
     EXPECT_EQ(tokenInSettingsFile(settings->getFile()), "");
-    EXPECT_EQ(SecretStore(*settings).loadRefreshToken(), "rt-keyring");
+    SecretStore reader(*settings);
+    EXPECT_EQ(load(reader), "rt-keyring");
 
-    ASSERT_TRUE(store.storeRefreshToken("").wasOk());
+    storeAndSettle(store, "");
     EXPECT_EQ(tokenInKeyring(settings->getFile()), "");
-    EXPECT_EQ(SecretStore(*settings).loadRefreshToken(), "");
+    SecretStore emptyReader(*settings);
+    EXPECT_EQ(load(emptyReader), "");
 }
 
 TEST(SecretStore, ATokenInTheSettingsFileMovesIntoTheKeyringOnFirstRead)
@@ -109,20 +129,64 @@ TEST(SecretStore, ATokenInTheSettingsFileMovesIntoTheKeyringOnFirstRead)
     ASSERT_TRUE(settings->saveIfNeeded());
 
     // Without a secret store it stays where it is.
-    EXPECT_EQ(SecretStore(*settings, SecretStore::Backend::SettingsFileOnly).loadRefreshToken(), "rt-legacy");
+    {
+        SecretStore fileOnly(*settings, SecretStore::Backend::SettingsFileOnly);
+        EXPECT_EQ(load(fileOnly), "rt-legacy");
+    }
     EXPECT_EQ(tokenInSettingsFile(settings->getFile()), "rt-legacy");
 
     if (!keyringExpected())
         GTEST_SKIP() << "no session bus";
 
     SecretStore store(*settings);
-    ASSERT_TRUE(store.usesSecretService());
-    EXPECT_EQ(store.loadRefreshToken(), "rt-legacy");
+    EXPECT_EQ(load(store), "rt-legacy");
+    ASSERT_TRUE(pumpUntil([&store] { return store.isIdle(); }, 15000));
     EXPECT_EQ(tokenInKeyring(settings->getFile()), "rt-legacy");
     EXPECT_EQ(tokenInSettingsFile(settings->getFile()), "");
-    EXPECT_EQ(store.loadRefreshToken(), "rt-legacy");
+    SecretStore reader(*settings);
+    EXPECT_EQ(load(reader), "rt-legacy");
 
-    store.storeRefreshToken("");
+    storeAndSettle(store, "");
+}
+
+TEST(SecretStore, TheLastOfSeveralQuickStoresWins)
+{
+    if (!keyringExpected())
+        GTEST_SKIP() << "no session bus";
+
+    auto settings = openSettings();
+    SecretStore store(*settings);
+    store.storeRefreshToken("rt-first");
+    store.storeRefreshToken("rt-second");
+    storeAndSettle(store, "rt-third");
+
+    EXPECT_EQ(tokenInKeyring(settings->getFile()), "rt-third");
+    EXPECT_EQ(tokenInSettingsFile(settings->getFile()), "");
+
+    store.storeRefreshToken("rt-fourth");
+    storeAndSettle(store, "");
+    EXPECT_EQ(tokenInKeyring(settings->getFile()), "");
+    EXPECT_EQ(tokenInSettingsFile(settings->getFile()), "");
+}
+
+TEST(SecretStore, AStoreStillUnderWayAtTheEndIsSettledBeforeTheStoreGoes)
+{
+    if (!keyringExpected())
+        GTEST_SKIP() << "no session bus";
+
+    auto settings = openSettings();
+    {
+        SecretStore store(*settings);
+        store.storeRefreshToken("rt-at-exit");
+        // No message loop runs: the outcome cannot arrive the usual way.
+    }
+
+    // The keyring took it, or, had it not answered, the settings file would hold it.
+    EXPECT_EQ(tokenInKeyring(settings->getFile()), "rt-at-exit");
+    EXPECT_EQ(tokenInSettingsFile(settings->getFile()), "");
+
+    SecretStore cleanUp(*settings);
+    storeAndSettle(cleanUp, "");
 }
 
 } // namespace

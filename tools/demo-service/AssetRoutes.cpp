@@ -102,6 +102,11 @@ std::string AssetRoutes::urlFor(const std::string& name) const
     return owner.baseUrl() + "/assets/" + name;
 }
 
+std::string AssetRoutes::redirectingUrlFor(const std::string& name, int hops) const
+{
+    return owner.baseUrl() + "/redirect/" + std::to_string(hops) + "/" + name;
+}
+
 std::optional<AssetRoutes::Source> AssetRoutes::findSource(const std::string& name) const
 {
     if (!safeName(name))
@@ -144,6 +149,16 @@ void AssetRoutes::registerRoutes(httplib::Server& server)
 
     server.Get(R"(/assets/(.+))", [this](const httplib::Request& request, httplib::Response& response)
                { serve(request.matches[1].str(), response); });
+
+    // /redirect/<n>/<name>: the first of n redirects that end at /assets/<name>.
+    server.Get(R"(/redirect/([0-9]{1,3})/(.+))",
+               [](const httplib::Request& request, httplib::Response& response)
+               {
+                   const int hops = std::stoi(request.matches[1].str());
+                   const auto name = request.matches[2].str();
+                   response.set_redirect(hops <= 1 ? "/assets/" + name
+                                                   : "/redirect/" + std::to_string(hops - 1) + "/" + name);
+               });
 }
 
 void AssetRoutes::serve(const std::string& name, httplib::Response& response)

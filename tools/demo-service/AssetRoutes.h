@@ -69,6 +69,9 @@ public:
 
     std::string urlFor(const std::string& name) const;
 
+    /** An address that reaches the asset through a chain of `hops` redirects (302 each). */
+    std::string redirectingUrlFor(const std::string& name, int hops) const;
+
     void registerRoutes(httplib::Server& server);
 
 private:
