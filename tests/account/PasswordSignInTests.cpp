@@ -108,8 +108,11 @@ protected:
         usable again. */
     void signIn()
     {
+        // A quick reply can end the sign-in before a pump sees the overlay: the grant reaching the
+        // service also says the click started it.
+        const auto grantsBefore = passwordGrants().size();
         form->signInButton.triggerClick();
-        ASSERT_TRUE(pumpUntil([this] { return form->isSigningIn(); }));
+        ASSERT_TRUE(pumpUntil([&] { return form->isSigningIn() || passwordGrants().size() > grantsBefore; }));
         ASSERT_TRUE(pumpUntil([this] { return dialogResult.has_value() || !form->isSigningIn(); }, 20000));
     }
 

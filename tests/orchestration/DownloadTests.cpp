@@ -244,10 +244,15 @@ TEST_F(DownloadTest, YesToQuittingDuringADownloadCancelsItBeforeTheProgramQuits)
             (*app)->xferScope == nullptr && pz::TNAPI::ApiClient::instance().IsXferCancelled();
     };
 
+    // Only what the quit asks counts here (the start-up may have offered the program's own update).
+    presenter.shown.clear();
     presenter.answer(true);
     (*app)->systemRequestedQuit();
 
-    ASSERT_EQ(presenter.shown.size(), 1u);
+    juce::StringArray titles;
+    for (const auto& message : presenter.shown)
+        titles.add(message.title);
+    ASSERT_EQ(presenter.shown.size(), 1u) << titles.joinIntoString(" | ");
     EXPECT_EQ(presenter.shown[0].title, "Download In Progress");
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(endReportedFirst);

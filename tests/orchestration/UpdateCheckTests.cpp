@@ -89,8 +89,8 @@ TEST_F(OrchestrationTest, OfflineShowsOneNoticeAndTheReturnOfTheInternetChecksAg
     // Timer 0 keeps probing; once the internet is back it checks the program itself.
     service.setRootMode(stowport::demo::DemoService::RootMode::Ok);
     ASSERT_TRUE(pumpUntil([this] { return versionRequests() > 0; }, 12000));
-    EXPECT_TRUE((*app)->internetReachable);
-    EXPECT_FALSE((*app)->isTimerRunning(0));
+    // The probe's answer is posted to the message thread and may arrive after the request it let go.
+    EXPECT_TRUE(pumpUntil([this] { return (*app)->internetReachable && !(*app)->isTimerRunning(0); }));
     EXPECT_TRUE(view.internetStatus.back());
 }
 
