@@ -351,8 +351,10 @@ SignInManager::Reply SignInManager::handleResponse(juce::String const& text)
 
     const auto failurePage = SignInResultPage::reply(attempt.pageClientId, false, attempt.endpoints);
 
-    // Only the browser that was sent to the authorise step knows the state.
-    if (!request.hasParam("state") || request.param("state") != attempt.authorization.state)
+    // Only the browser that was sent to the authorise step knows the state; its parameters are
+    // compared byte for byte, and none may hold a control character.
+    if (request.controlCharacters || !request.hasParam("state") ||
+        request.param("state") != attempt.authorization.state)
         return {failurePage, false};
 
     const auto code = request.param("code");

@@ -151,6 +151,14 @@ TEST_F(SignInManagerTest, RejectedRequestsLeaveTheSignInWaitingForTheRealCallbac
         {"no code",
          [](auto const&, auto const& state) { return FakeBrowser::get("/callback?state=" + state); },
          "HTTP/1.1 200 OK"},
+        {"state followed by a NUL",
+         [](auto const& target, auto const& state)
+         { return FakeBrowser::get(withState(target, state, state + "%00anything")); },
+         "HTTP/1.1 200 OK"},
+        {"control characters in the code",
+         [](auto const& target, auto const&)
+         { return FakeBrowser::get(withState(target, "code=", "code=%0d%0a")); },
+         "HTTP/1.1 200 OK"},
         {"POST",
          [](auto const& target, auto const&)
          { return "POST " + target + " HTTP/1.1\r\nContent-Length: 0\r\n\r\n"; },
