@@ -422,7 +422,11 @@ ApiClient::Grant ApiClient::refreshAccessToken(std::string const& token)
         }
         else
         {
-            // Only the definite rejections (handled above) cost the refresh token.
+            // A refused refresh ends the session; only a failure that says nothing about the
+            // account (a server error, or a reply that is no JSON, as from a captive portal) keeps
+            // the refresh token for a later try.
+            if (!Results::isTransient(reply.result) && reply.status < 500)
+                refreshToken.clear();
             accessToken.clear();
             authorised = false;
         }
