@@ -16,7 +16,6 @@ namespace pz::Features::Account
 
 namespace
 {
-constexpr int sendPollMs = 50;
 constexpr std::size_t maxHeadBytes = static_cast<std::size_t>(CallbackRequest::maxHeadBytes);
 
 std::uint32_t now()
@@ -71,48 +70,6 @@ int openListener(int family, int port, int& error)
     return handle;
 }
 } // namespace
-
-// --- one connection ----------------------------------------------------------------------------
-
-LoopbackConnection::LoopbackConnection(int socketHandle) : socket(socketHandle) {}
-
-LoopbackConnection::~LoopbackConnection()
-{
-    close();
-}
-
-void LoopbackConnection::close()
-{
-    if (socket >= 0)
-    {
-        ::close(socket);
-        socket = -1;
-    }
-}
-
-void LoopbackConnection::sendAll(std::string const& bytes, int timeoutMs, std::function<bool()> const& shouldStop)
-{
-    const auto deadline = now() + static_cast<std::uint32_t>(juce::jmax(0, timeoutMs));
-    size_t sent = 0;
-    while (socket >= 0 && sent < bytes.size() && until(now(), deadline) > 0 && !(shouldStop && shouldStop()))
-    {
-        pollfd ready{socket, POLLOUT, 0};
-        const int result = ::poll(&ready, 1, sendPollMs);
-        if (result < 0 && errno != EINTR)
-            return;
-        if (result <= 0)
-            continue;
-        if ((ready.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
-            return;
-
-        const auto n = ::send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-            continue;
-        if (n <= 0)
-            return;
-        sent += static_cast<size_t>(n);
-    }
-}
 
 // --- the listener ------------------------------------------------------------------------------
 
@@ -221,7 +178,9 @@ void LoopbackListener::acceptFrom(int listener, int headTimeoutMs)
         if (handle < 0)
             return;
 
-        pending.push_back({std::make_unique<LoopbackConnection>(handle), {}, time,
+        pending.push_back({std::make_unique<LoopbackConnection>(handle),
+                           {},
+                           time,
                            time + static_cast<std::uint32_t>(juce::jmax(0, headTimeoutMs))});
     }
 }

@@ -1,35 +1,15 @@
 #pragma once
 
 #include "app/JuceIncludes.h"
+#include "features/account/LoopbackConnection.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace pz::Features::Account
 {
-
-/** One accepted loopback connection (its own socket, closed with it). */
-class LoopbackConnection
-{
-public:
-    explicit LoopbackConnection(int socketHandle);
-    ~LoopbackConnection();
-
-    /** Sends all bytes within the time given, without raising SIGPIPE when the other end has
-        gone; ends early when `shouldStop` answers true. */
-    void sendAll(std::string const& bytes, int timeoutMs, std::function<bool()> const& shouldStop);
-
-    void close();
-    int handle() const { return socket; }
-
-private:
-    int socket = -1;
-
-    JUCE_DECLARE_NON_COPYABLE(LoopbackConnection)
-};
 
 /** The sign-in's listener for the browser coming back: the loopback port on 127.0.0.1 and, where
     the machine has IPv6, on [::1] too, so that no other program can take the callback where
