@@ -24,25 +24,25 @@ int BoundedJson::nestingDepth(const char* text, std::size_t size, int limit)
 
         switch (c)
         {
-            case '"':
-                inString = true;
-                break;
-            case '[':
-            case '{':
-                if (++depth > deepest)
-                {
-                    deepest = depth;
-                    if (deepest > limit)
-                        return deepest;
-                }
-                break;
-            case ']':
-            case '}':
-                if (depth > 0)
-                    --depth;
-                break;
-            default:
-                break;
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > deepest)
+            {
+                deepest = depth;
+                if (deepest > limit)
+                    return deepest;
+            }
+            break;
+        case ']':
+        case '}':
+            if (depth > 0)
+                --depth;
+            break;
+        default:
+            break;
         }
     }
 

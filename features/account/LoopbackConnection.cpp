@@ -40,7 +40,8 @@ void LoopbackConnection::close()
     }
 }
 
-void LoopbackConnection::sendAll(std::string const& bytes, int timeoutMs, std::function<bool()> const& shouldStop)
+void LoopbackConnection::sendAll(std::string const& bytes, int timeoutMs,
+                                 std::function<bool()> const& shouldStop)
 {
     const auto deadline = now() + static_cast<std::uint32_t>(juce::jmax(0, timeoutMs));
     size_t sent = 0;
