@@ -47,6 +47,7 @@ void DownloadCoordinator::download(BuildInfo const& build, juce::File const& tar
     }
 
     starting = true;
+    startingBuild = build;
     const auto started = ++generation;
 
     checks.whenOnline(
@@ -62,7 +63,13 @@ void DownloadCoordinator::download(BuildInfo const& build, juce::File const& tar
         [this, started, own = build.uuid == app.latestOwnBuild.uuid](StowportApplication&)
         {
             if (started == generation)
+            {
+                // Offline or signed out: this download and every one waiting behind it end here,
+                // each reported, so that no row keeps waiting for a start that will not come.
                 starting = false;
+                report(startingBuild, DownloadStatus::Ended, 0.0f, true);
+                dropQueued();
+            }
             if (own)
                 app.selfUpdateFailed();
         });
@@ -89,11 +96,15 @@ void DownloadCoordinator::start(BuildInfo const& build, juce::File const& target
 
 void DownloadCoordinator::cancel()
 {
-    // A download whose checks are still running never starts.
+    // A download whose checks are still running never starts: its own end is reported, and the
+    // queue moves on, as it does at the end of a running download.
     if (starting)
     {
         starting = false;
         ++generation;
+        report(startingBuild, DownloadStatus::Ended, 0.0f, true);
+        startNextQueued();
+        return;
     }
 
     ApiClient::instance().SetXferCancelled(true);
@@ -103,8 +114,24 @@ void DownloadCoordinator::cancel()
 
 void DownloadCoordinator::report(DownloadStatus status, float progress, bool cancelled)
 {
+    report(app.currentDownload, status, progress, cancelled);
+}
+
+void DownloadCoordinator::report(BuildInfo const& build, DownloadStatus status, float progress,
+                                 bool cancelled)
+{
     if (auto* view = app.getMainView())
-        view->updateDownloadStatus(app.currentDownload, status, progress, cancelled);
+        view->updateDownloadStatus(build, status, progress, cancelled);
+}
+
+void DownloadCoordinator::dropQueued()
+{
+    while (!app.downloadQueue.empty())
+    {
+        const auto dropped = app.downloadQueue.front().first;
+        app.downloadQueue.pop_front();
+        report(dropped, DownloadStatus::Ended, 0.0f, true);
+    }
 }
 
 bool DownloadCoordinator::succeeded(pz::TNAPI::WebApiResult result) const

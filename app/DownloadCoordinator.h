@@ -37,14 +37,18 @@ public:
 private:
     void start(BuildInfo const& build, juce::File const& target);
     void report(DownloadStatus status, float progress, bool cancelled);
+    void report(BuildInfo const& build, DownloadStatus status, float progress, bool cancelled);
+    /** Ends every queued download, each with a cancelled end report. */
+    void dropQueued();
     bool succeeded(pz::TNAPI::WebApiResult result) const;
     void startNextQueued();
 
     StowportApplication& app;
     UpdateCheckChain& checks;
     juce::File currentDownloadFile;
-    bool starting = false; // the checks before a download run on a job
-    int generation = 0;    // a cancel drops a start whose checks are still running
+    bool starting = false;   // the checks before a download run on a job
+    BuildInfo startingBuild; // the download those checks are for
+    int generation = 0;      // a cancel drops a start whose checks are still running
 };
 
 } // namespace pz::App

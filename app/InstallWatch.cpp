@@ -8,6 +8,8 @@
 #include "platform/windows/WindowsInstaller.h"
 #include "tnapi/ApiClient.h"
 
+#include <vector>
+
 namespace pz::App
 {
 
@@ -38,10 +40,37 @@ juce::File InstallWatch::derivedInstallerFile() const
     return InstallerFiles::fileInFolder(downloadFolder(), app.latestOwnBuild.downloadUrl);
 }
 
+bool InstallWatch::isCataloguedInstaller(juce::File const& installer) const
+{
+    // The builds the program knows of that would be downloaded to this file: the file must have
+    // the size one of them gives (when any gives one).
+    std::vector<const UpdateManager::BuildInfo*> known{&app.currentDownload, &app.latestOwnBuild};
+    for (const auto& lists : {&app.buildCache.clientBuilds, &app.buildCache.clientAddOns})
+        for (const auto& list : *lists)
+            for (const auto& build : list)
+                known.push_back(&build);
+
+    const auto folder = downloadFolder();
+    bool sized = false;
+    for (const auto* build : known)
+    {
+        if (build->downloadSize <= 0 || InstallerFiles::fileInFolder(folder, build->downloadUrl) != installer)
+            continue;
+
+        sized = true;
+        if (InstallerFiles::isInstallerOnDisk(installer, build->downloadSize))
+            return true;
+    }
+
+    return !sized && installer.existsAsFile();
+}
+
 bool InstallWatch::run(juce::File const& installer, ClientId client)
 {
-    // Only a file the program downloaded itself, by a legal name, is ever started.
-    if (!InstallerFiles::isInstallerInFolder(installer, downloadFolder()) || !installer.existsAsFile())
+    // Only a file the program downloaded itself, by a legal name and of the catalogue's size, is
+    // ever started.
+    if (!InstallerFiles::isInstallerInFolder(installer, downloadFolder()) ||
+        !isCataloguedInstaller(installer))
         return false;
 
     juce::StringArray command;

@@ -36,6 +36,10 @@ public:
         the watch ends. Other timer ids are ignored. */
     void check(int timerId);
 
+    /** The installer file is there and of the size the catalogue gives for the builds that
+        download to it (when it gives one). */
+    bool isCataloguedInstaller(juce::File const& installer) const;
+
 private:
     StowportApplication& app;
     Workers& workers;

@@ -36,4 +36,9 @@ bool InstallerFiles::isInstallerInFolder(const juce::File& file, const juce::Fil
            name.isNotEmpty() && name != "." && name != ".." && name == juce::File::createLegalFileName(name);
 }
 
+bool InstallerFiles::isInstallerOnDisk(const juce::File& file, juce::int64 expectedSize)
+{
+    return file.existsAsFile() && (expectedSize <= 0 || file.getSize() == expectedSize);
+}
+
 } // namespace pz::App

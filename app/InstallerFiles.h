@@ -19,6 +19,11 @@ public:
 
     /** True when file lies directly inside folder and has a legal, non-empty name. */
     static bool isInstallerInFolder(const juce::File& file, const juce::File& folder);
+
+    /** True when file is there and of the expected size (any size when none is expected, 0 or
+        less): only then is it taken for the build's installer, run or offered to be run. A file
+        of another size is some other build's, or broken, and is downloaded again. */
+    static bool isInstallerOnDisk(const juce::File& file, juce::int64 expectedSize);
 };
 
 } // namespace pz::App

@@ -4,6 +4,7 @@
 #include "tnapi/ApiClient.h"
 
 #include "app/SharedConstants.h"
+#include "tnapi/BoundedJson.h"
 #include "tnapi/HttpTransport.h"
 #include "tnapi/Networking.h"
 
@@ -308,7 +309,7 @@ juce::var ApiClient::getWebApiResponse(juce::String const& text, int httpStatus)
 
 juce::var ApiClient::interpretReply(Reply& reply)
 {
-    const auto parsed = reply.body.isEmpty() ? juce::var() : juce::JSON::parse(reply.body);
+    const auto parsed = BoundedJson::parse(reply.body);
 
     const Lock lock(tokenMutex);
     if (parsed.isVoid())
@@ -421,7 +422,11 @@ ApiClient::Grant ApiClient::refreshAccessToken(std::string const& token)
         }
         else
         {
-            // Only the definite rejections (handled above) cost the refresh token.
+            // A refused refresh ends the session; only a failure that says nothing about the
+            // account (a server error, or a reply that is no JSON, as from a captive portal) keeps
+            // the refresh token for a later try.
+            if (!Results::isTransient(reply.result) && reply.status < 500)
+                refreshToken.clear();
             accessToken.clear();
             authorised = false;
         }
@@ -560,7 +565,7 @@ std::string ApiClient::GetUserIdWithIdToken(std::string const& idToken)
     if (!juce::Base64::convertFromBase64(decoded, payload))
         return {};
 
-    const auto claims = juce::JSON::parse(decoded.toUTF8());
+    const auto claims = BoundedJson::parse(decoded.toUTF8());
     return claims.getProperty("sub", {}).toString().toStdString();
 }
 

@@ -276,6 +276,7 @@ private:
     bool completeTask(juce::URL::DownloadTask* task, bool success, bool& lastAttempt);
     bool completeAttempt(XFerTaskData const& record, bool ok, WebApiResult result);
     void forgetAttempt(juce::File const& part, bool lastAttempt);
+    void endRefusedStart(juce::Uuid const& id, XferType type);
     template <typename Lock> bool tryLockUnlessCancelled(Lock& lock);
 
     // Transfer notifications (ApiClientTransfers.cpp).

@@ -94,11 +94,44 @@ juce::String ApiClient::DownloadAssetWithUrl(juce::URL& url, juce::Uuid const& i
 {
     const auto path = startDownload(url, id, type, file, expectedSize, 0);
 
+    if (path.isEmpty())
+    {
+        endRefusedStart(id, type);
+        return path;
+    }
+
     // Lets the transfer's begin reach the listeners before the caller goes on; no lock is held here.
-    if (path.isNotEmpty() && pz::App::MessageThread::isCurrent())
+    if (pz::App::MessageThread::isCurrent())
         juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
 
     return path;
+}
+
+void ApiClient::endRefusedStart(juce::Uuid const& id, XferType type)
+{
+    // A start that was refused (a URL the client does not fetch, a start while the last request
+    // found no service) will never end by itself: its transfer ends now, with the failure, once.
+    // A cancel ends the transfer through its scope instead.
+    const Lock transfer(transferMutex);
+    if (cancelled.load() || AutoBroadcastXferScope::mcRef.load() <= 0)
+        return;
+
+    const auto uuid = id.toDashedString();
+    const auto running = [&uuid](auto const& entries)
+    {
+        return std::any_of(entries.begin(), entries.end(),
+                           [&uuid](auto const& entry) { return entry.second.uuid == uuid; });
+    };
+    if (running(downloadTasks) || running(pendingStarts))
+        return;
+
+    auto& outcome = transferOutcomes[uuid];
+    if (outcome.endPosted)
+        return;
+
+    outcome.result = Results::noUsableReply;
+    outcome.endPosted = true;
+    PostNotifyXFerEnd(id, type, Download, outcome.result);
 }
 
 juce::String ApiClient::startDownload(juce::URL const& url, juce::Uuid const& id, XferType type,
@@ -116,7 +149,9 @@ juce::String ApiClient::startDownload(juce::URL const& url, juce::Uuid const& id
         return {};
     }
 
-    if (file.existsAsFile() && file.getSize() > 0)
+    // A file already there counts only when it is this download's: of the expected size, when
+    // that is known. Anything else is fetched again (and replaced once the new one is complete).
+    if (file.existsAsFile() && file.getSize() > 0 && (expectedSize < 0 || file.getSize() == expectedSize))
     {
         const Lock transfer(transferMutex);
         completedBytes += file.getSize();

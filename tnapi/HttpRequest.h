@@ -2,6 +2,7 @@
 
 #include "app/JuceIncludes.h"
 
+#include <cstddef>
 #include <string>
 
 namespace pz::TNAPI
@@ -33,6 +34,9 @@ struct HttpRequest
 
     /** Schemes a redirect may lead to (libcurl's list form). */
     juce::String redirectSchemes = "http,https";
+
+    /** A body longer than this ends the transfer unanswered (`tooLarge`); 0: no limit. */
+    std::size_t maxBodyBytes = 0;
 };
 
 /** What came back for one request. */
@@ -52,6 +56,9 @@ struct HttpResponse
 
     /** The request was ended by a stop request of the job that sent it. */
     bool cancelled = false;
+
+    /** The body went past the request's `maxBodyBytes`; it was not read to its end. */
+    bool tooLarge = false;
 
     /** Why nothing (complete) arrived, in libcurl's words; empty when answered. */
     juce::String error;

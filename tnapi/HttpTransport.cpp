@@ -18,10 +18,19 @@ HttpResponse HttpTransport::send(HttpRequest const& request)
     bool reserved = false;
     transfer.onBody = [&](const char* data, std::size_t size)
     {
+        const auto limit = request.maxBodyBytes;
+        if (limit > 0 && response.body.size() + size > limit)
+        {
+            response.tooLarge = true;
+            return false;
+        }
+
         if (!reserved)
         {
             reserved = true;
-            const auto announced = transfer.contentLength();
+            auto announced = transfer.contentLength();
+            if (limit > 0)
+                announced = juce::jmin(announced, static_cast<juce::int64>(limit));
             if (announced > 0)
                 response.body.reserve(static_cast<std::size_t>(juce::jmin(announced, maxReservedBytes)));
         }
@@ -33,7 +42,7 @@ HttpResponse HttpTransport::send(HttpRequest const& request)
     response.status = transfer.status();
     response.contentLength = transfer.contentLength();
     response.cancelled = transfer.wasStopped();
-    response.answered = result == CURLE_OK && response.status > 0;
+    response.answered = result == CURLE_OK && response.status > 0 && !response.tooLarge;
     response.error = transfer.describe(result);
     return response;
 }

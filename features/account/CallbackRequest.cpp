@@ -1,13 +1,53 @@
 #include "features/account/CallbackRequest.h"
 
+#include <algorithm>
+
 namespace pz::Features::Account
 {
 
 namespace
 {
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+/** Percent-decoding into bytes: a "%00" stays a byte of its own rather than ending the text. */
 std::string decoded(juce::String const& text)
 {
-    return juce::URL::removeEscapeChars(text.replaceCharacter('+', ' ')).toStdString();
+    const std::string raw = text.toStdString();
+    std::string bytes;
+    bytes.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i)
+    {
+        const char c = raw[i];
+        if (c == '+')
+            bytes += ' ';
+        else if (c == '%' && i + 2 < raw.size() && hexValue(raw[i + 1]) >= 0 && hexValue(raw[i + 2]) >= 0)
+        {
+            bytes += static_cast<char>(hexValue(raw[i + 1]) * 16 + hexValue(raw[i + 2]));
+            i += 2;
+        }
+        else
+            bytes += c;
+    }
+    return bytes;
+}
+
+bool hasControlCharacter(std::string const& text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](char c)
+                       {
+                           const auto byte = static_cast<unsigned char>(c);
+                           return byte < 0x20 || byte == 0x7f;
+                       });
 }
 } // namespace
 
@@ -38,10 +78,14 @@ CallbackRequest CallbackRequest::parse(std::string const& head)
     {
         if (pair.isEmpty())
             continue;
+        auto name = decoded(pair.upToFirstOccurrenceOf("=", false, false));
+        auto value =
+            pair.containsChar('=') ? decoded(pair.fromFirstOccurrenceOf("=", false, false)) : std::string();
+        request.controlCharacters =
+            request.controlCharacters || hasControlCharacter(name) || hasControlCharacter(value);
+
         // emplace keeps the first value of a repeated name
-        request.params.emplace(decoded(pair.upToFirstOccurrenceOf("=", false, false)),
-                               pair.containsChar('=') ? decoded(pair.fromFirstOccurrenceOf("=", false, false))
-                                                      : std::string());
+        request.params.emplace(std::move(name), std::move(value));
     }
 
     return request;

@@ -29,6 +29,10 @@ public:
     std::string method;
     std::string path;
 
+    /** Some decoded parameter name or value holds a control character (a NUL among them): no
+        browser sends that, so the request is no callback. */
+    bool controlCharacters = false;
+
 private:
     std::map<std::string, std::string> params;
 };

@@ -11,9 +11,6 @@
 #include "tnapi/ApiClient.h"
 #include "view/Dialog.h"
 
-#include <fcntl.h>
-#include <sys/socket.h>
-
 #include <future>
 #include <vector>
 
@@ -26,9 +23,8 @@ namespace
 {
 using pz::TNAPI::ApiClient;
 
-constexpr int pollMs = 50;         // how often every wait looks at the stop flag
-constexpr int maxConnections = 16; // browsers open spare connections; more than this is abuse
-constexpr int stopWaitMs = 5000;   // every wait of the thread polls, so it stops well within this
+constexpr int pollMs = 50;       // how often every wait looks at the stop flag
+constexpr int stopWaitMs = 5000; // every wait of the thread polls, so it stops well within this
 constexpr int sendTimeoutMs = 3000;
 
 const std::string notFoundReply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
@@ -47,76 +43,12 @@ juce::uint32 after(int ms)
 {
     return now() + static_cast<juce::uint32>(juce::jmax(0, ms));
 }
-
-// StreamingSocket::write would raise SIGPIPE when the browser has gone away.
-void sendAll(juce::StreamingSocket& socket, std::string const& bytes)
-{
-    const auto deadline = after(sendTimeoutMs);
-    size_t sent = 0;
-    while (sent < bytes.size() && !passed(deadline) && !juce::Thread::currentThreadShouldExit())
-    {
-        const int ready = socket.waitUntilReady(false, pollMs);
-        if (ready < 0)
-            return;
-        if (ready == 0)
-            continue;
-
-        const auto n =
-            ::send(socket.getRawSocketHandle(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            return;
-        sent += static_cast<size_t>(n);
-    }
-}
-
-/** One connection to the loopback listener while its request head arrives. */
-struct PendingConnection
-{
-    std::unique_ptr<juce::StreamingSocket> socket;
-    std::string received;
-    juce::uint32 deadline = 0;
-};
-
-enum class ReadState
-{
-    Waiting,
-    HeadComplete,
-    Dropped
-};
-
-ReadState readSome(PendingConnection& pending)
-{
-    const int ready = pending.socket->waitUntilReady(true, 0);
-    if (ready < 0)
-        return ReadState::Dropped;
-
-    if (ready > 0)
-    {
-        char buffer[2048];
-        const int n = pending.socket->read(buffer, sizeof(buffer), false);
-        if (n <= 0)
-            return ReadState::Dropped; // closed by the other end
-        pending.received.append(buffer, static_cast<size_t>(n));
-    }
-
-    const int head = CallbackRequest::headLength(pending.received);
-    if (head > CallbackRequest::maxHeadBytes ||
-        (head < 0 && pending.received.size() > CallbackRequest::maxHeadBytes))
-        return ReadState::Dropped;
-    if (head > 0)
-    {
-        pending.received.resize(static_cast<size_t>(head));
-        return ReadState::HeadComplete;
-    }
-
-    return passed(pending.deadline) ? ReadState::Dropped : ReadState::Waiting;
-}
 } // namespace
 
 SignInManager::SignInManager(int request) : juce::Thread({}), loginRequest(request), port(callbackPort)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    listenerSocket = std::make_unique<juce::StreamingSocket>();
+    listenerSocket = std::make_unique<LoopbackListener>();
     currentManagers.insert(this);
 }
 
@@ -253,14 +185,14 @@ void SignInManager::run()
 
     // Whatever ended the attempt, the sockets go with it.
     connection.reset();
-    listenerSocket = std::make_unique<juce::StreamingSocket>();
+    listenerSocket->close();
     closeAttempt(attempt.id);
 }
 
 void SignInManager::listenForBrowser()
 {
-    listenerSocket = std::make_unique<juce::StreamingSocket>();
-    if (!listenerSocket->createListener(attempt.port, localHost))
+    listenerSocket = std::make_unique<LoopbackListener>();
+    if (listenerSocket->listen(attempt.port) != LoopbackListener::Outcome::listening)
     {
         listenerSocket->close();
         finishAttempt(Status::noConnection);
@@ -271,10 +203,6 @@ void SignInManager::listenForBrowser()
                    false);
         return;
     }
-
-    // A connection that is gone again before it is accepted must not leave accept() waiting.
-    ::fcntl(listenerSocket->getRawSocketHandle(), F_SETFL,
-            ::fcntl(listenerSocket->getRawSocketHandle(), F_GETFL, 0) | O_NONBLOCK);
 
     const auto address = attempt.authorization.loginUrl(attempt.accountService, attempt.apiClientId);
     if (!BrowserLauncher::get().openInBrowser(address))
@@ -291,7 +219,7 @@ void SignInManager::listenForBrowser()
     }
 
     const auto budgetEnd = after(attempt.timeBudgetMs);
-    std::vector<PendingConnection> pending;
+    const auto stopping = [this] { return threadShouldExit(); };
 
     while (!threadShouldExit())
     {
@@ -301,46 +229,25 @@ void SignInManager::listenForBrowser()
             return;
         }
 
-        const int ready = listenerSocket->waitUntilReady(true, pending.empty() ? pollMs : 5);
-        if (ready < 0)
+        // Waits on the sockets' readiness (at most a poll interval, to notice a stop request).
+        std::vector<LoopbackListener::Request> complete;
+        if (!listenerSocket->poll(pollMs, attempt.connectionTimeoutMs, complete))
         {
             finishAttempt(Status::noConnection);
             return;
         }
 
-        if (ready > 0)
+        for (auto& request : complete)
         {
-            if (auto* accepted = listenerSocket->waitForNextConnection())
-            {
-                if (pending.size() >= static_cast<size_t>(maxConnections))
-                    pending.erase(pending.begin());
-                pending.push_back({std::unique_ptr<juce::StreamingSocket>(accepted),
-                                   {},
-                                   after(attempt.connectionTimeoutMs)});
-            }
-        }
+            if (threadShouldExit())
+                return;
 
-        for (auto it = pending.begin(); it != pending.end() && !threadShouldExit();)
-        {
-            const auto state = readSome(*it);
-            if (state == ReadState::Waiting)
-            {
-                ++it;
-                continue;
-            }
-
-            if (state == ReadState::HeadComplete)
-            {
-                connection = std::move(it->socket);
-                const auto reply = handleResponse(juce::String(it->received));
-                sendAll(*connection, reply.bytes);
-                connection->close();
-                connection.reset();
-                if (reply.attemptOver)
-                    return;
-            }
-
-            it = pending.erase(it);
+            connection = std::move(request.connection);
+            const auto reply = handleResponse(juce::String(request.head));
+            connection->sendAll(reply.bytes, sendTimeoutMs, stopping);
+            connection.reset();
+            if (reply.attemptOver)
+                return;
         }
     }
 }
@@ -353,8 +260,10 @@ SignInManager::Reply SignInManager::handleResponse(juce::String const& text)
 
     const auto failurePage = SignInResultPage::reply(attempt.pageClientId, false, attempt.endpoints);
 
-    // Only the browser that was sent to the authorise step knows the state.
-    if (!request.hasParam("state") || request.param("state") != attempt.authorization.state)
+    // Only the browser that was sent to the authorise step knows the state; its parameters are
+    // compared byte for byte, and none may hold a control character.
+    if (request.controlCharacters || !request.hasParam("state") ||
+        request.param("state") != attempt.authorization.state)
         return {failurePage, false};
 
     const auto code = request.param("code");

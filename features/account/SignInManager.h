@@ -5,6 +5,7 @@
 #include "app/MessagePresenter.h"
 #include "app/Workers.h"
 #include "features/account/AuthorizationRequest.h"
+#include "features/account/LoopbackListener.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,9 +20,9 @@ namespace pz::Features::Account
 /** Signs the user in to the account service through the system browser.
 
     `start` opens the service's sign-in page and listens on the loopback address (127.0.0.1, port
-    4342) for the browser coming back from the authorise step. Only `GET /callback` carrying the
-    attempt's own `state` is taken; the code it carries is exchanged (with the PKCE verifier) for
-    tokens, the browser gets a small result page, and the outcome goes to the API client's
+    4342, and [::1] where the machine has IPv6) for the browser coming back from the authorise step. Only `GET
+   /callback` carrying the attempt's own `state` is taken; the code it carries is exchanged (with the PKCE
+   verifier) for tokens, the browser gets a small result page, and the outcome goes to the API client's
     login-state listeners as a completion status (0 signed in, -1 cancelled or timed out, 1 no
     usable loopback connection, otherwise the failing HTTP status).
 
@@ -112,8 +113,8 @@ private:
     void showNotice(pz::App::MessagePresenter::Icon icon, juce::String const& title, juce::String const& text,
                     bool waitUntilClosed);
 
-    std::unique_ptr<juce::StreamingSocket> listenerSocket;
-    std::unique_ptr<juce::StreamingSocket> connection;
+    std::unique_ptr<LoopbackListener> listenerSocket;
+    std::unique_ptr<LoopbackConnection> connection;
     std::atomic<bool> succeeded{false};
 
     Attempt attempt; // written by start() while the thread is stopped, read by the thread

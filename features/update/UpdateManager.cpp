@@ -10,6 +10,7 @@
 #include "platform/mac/MacInstalledVersion.h"
 #include "platform/windows/WindowsInstalledVersion.h"
 #include "tnapi/ApiClient.h"
+#include "tnapi/BoundedJson.h"
 #include "tnapi/HttpTransport.h"
 #include "tnapi/Networking.h"
 
@@ -246,14 +247,12 @@ juce::var UpdateManager::getVersionsJson(pz::App::Workers::Job& job, const Check
         request.headers = "x-api-key: " + pz::Utils::AwsApiResources::AWS_API_KEY(check.endpoints) + "\r\n";
         request.timeoutMs = api.tokenTimeoutMs;
         request.maxRedirects = 0;
+        request.maxBodyBytes = pz::TNAPI::BoundedJson::maxCatalogueBytes;
 
+        // A reply past the size or nesting bounds is no catalogue: it fails as one that is not JSON.
         juce::var reply;
         if (const auto response = pz::TNAPI::HttpTransport::send(request); response.answered)
-        {
-            const auto body = response.text();
-            if (body.isNotEmpty())
-                reply = juce::JSON::parse(body);
-        }
+            reply = pz::TNAPI::BoundedJson::parse(response.body);
 
         // A service that is going reports nothing, not even a failure.
         if (job.shouldStop() || !job.lockOwner() || !validateUpdateResponse(reply, check.showErrors))

@@ -56,6 +56,15 @@ juce::var member(const juce::var& x, const juce::String& key)
 
 std::int64_t asInt64(const juce::var& value)
 {
+    // A number past the 64-bit range (1e300, NaN) has no integer value: it counts as missing,
+    // rather than being converted, which is undefined.
+    if (value.isDouble())
+    {
+        const auto number = static_cast<double>(value);
+        if (!(number > -9.2e18 && number < 9.2e18))
+            return 0;
+    }
+
     return static_cast<std::int64_t>(static_cast<juce::int64>(value));
 }
 

@@ -38,6 +38,8 @@ public:
     /** Runs on the browser's thread right before the callback request, with the callback's target
         ("/callback?code=...&state=..."). */
     std::function<void(std::string const& target)> beforeCallback;
+    /** The address the callback is sent to, as a browser that reaches "localhost" there would. */
+    std::string callbackHost = "127.0.0.1";
 
     bool openInBrowser(juce::URL const& url) override
     {
@@ -81,10 +83,11 @@ public:
 
     /** Sends raw bytes to the loopback listener and returns all it answers until it closes the
         connection (or the time is up). */
-    static std::string exchangeRaw(std::string const& request, int timeoutMs = 10000, int port = 4342)
+    static std::string exchangeRaw(std::string const& request, int timeoutMs = 10000, int port = 4342,
+                                   std::string const& host = "127.0.0.1")
     {
         juce::StreamingSocket socket;
-        if (!socket.connect("127.0.0.1", port, 2000))
+        if (!socket.connect(host, port, 2000))
             return "<no connection>";
         if (!request.empty())
             socket.write(request.data(), static_cast<int>(request.size()));
@@ -147,7 +150,7 @@ private:
             {
                 if (beforeCallback)
                     beforeCallback(parts.target);
-                const auto answer = exchangeRaw(get(parts.target));
+                const auto answer = exchangeRaw(get(parts.target), 10000, 4342, callbackHost);
                 const std::lock_guard<std::mutex> guard(lock);
                 reply = answer;
                 break;

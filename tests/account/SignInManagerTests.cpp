@@ -1,7 +1,19 @@
 #include "SignInTestSupport.h"
 
 #include "features/account/AuthorizationRequest.h"
+#include "features/account/LoopbackListener.h"
 #include "features/account/SignInResultPage.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <thread>
 
 using stowport::demo::AccountRoutes;
 
@@ -150,6 +162,14 @@ TEST_F(SignInManagerTest, RejectedRequestsLeaveTheSignInWaitingForTheRealCallbac
          "HTTP/1.1 200 OK"},
         {"no code",
          [](auto const&, auto const& state) { return FakeBrowser::get("/callback?state=" + state); },
+         "HTTP/1.1 200 OK"},
+        {"state followed by a NUL",
+         [](auto const& target, auto const& state)
+         { return FakeBrowser::get(withState(target, state, state + "%00anything")); },
+         "HTTP/1.1 200 OK"},
+        {"control characters in the code",
+         [](auto const& target, auto const&)
+         { return FakeBrowser::get(withState(target, "code=", "code=%0d%0a")); },
          "HTTP/1.1 200 OK"},
         {"POST",
          [](auto const& target, auto const&)
@@ -338,5 +358,237 @@ TEST_F(SignInManagerTest, FailedBrowserLaunchIsShownAndReleasesThePort)
     EXPECT_TRUE(portIsFree());
 }
 
+// --- the loopback listener under attack --------------------------------------------------------
+
+/** Whether this machine has an IPv6 loopback at all. */
+bool hasIpv6Loopback()
+{
+    const int probe = ::socket(AF_INET6, SOCK_STREAM, 0);
+    if (probe < 0)
+        return false;
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    const bool ok = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(probe);
+    return ok;
+}
+
+/** errno of binding [::1] on the callback port (0 when it could be bound). */
+int bindIpv6CallbackPort()
+{
+    const int probe = ::socket(AF_INET6, SOCK_STREAM, 0);
+    const int on = 1;
+    ::setsockopt(probe, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof(on));
+    ::setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_port = htons(static_cast<std::uint16_t>(pz::Features::Account::callbackPort));
+    address.sin6_addr = in6addr_loopback;
+    const int result =
+        ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && ::listen(probe, 1) == 0
+            ? 0
+            : errno;
+    ::close(probe);
+    return result;
+}
+
+/** A plain client socket to the callback port on 127.0.0.1; -1 when it cannot connect. */
+int connectToCallbackPort()
+{
+    const int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(pz::Features::Account::callbackPort));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(handle, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+    {
+        ::close(handle);
+        return -1;
+    }
+    return handle;
+}
+
+TEST_F(SignInManagerTest, TheCallbackPortIsHeldOnBothLoopbackAddressesAndAnsweredAlike)
+{
+    if (!hasIpv6Loopback())
+        GTEST_SKIP() << "no IPv6 loopback on this machine";
+
+    int takenError = 0;
+    std::string v4Reply, v6Reply;
+    browser.callbackHost = "::1";
+    browser.beforeCallback = [&](std::string const& target)
+    {
+        takenError = bindIpv6CallbackPort();
+        const auto forged = FakeBrowser::get(withState(target, "state=", "state=x"));
+        v4Reply = FakeBrowser::exchangeRaw(forged, 10000, pz::Features::Account::callbackPort, "127.0.0.1");
+        v6Reply = FakeBrowser::exchangeRaw(forged, 10000, pz::Features::Account::callbackPort, "::1");
+    };
+
+    startManager(3);
+    ASSERT_TRUE(waitForAttempts(1));
+    ASSERT_TRUE(pumpUntil([this] { return browser.visitsDone() == 1; }, signInTimeoutMs));
+
+    EXPECT_EQ(takenError, EADDRINUSE); // no other program can listen there meanwhile
+    EXPECT_NE(v4Reply.find("Sign-in Failed</title>"), std::string::npos);
+    EXPECT_EQ(v6Reply, v4Reply);
+
+    // The browser that reached "localhost" over IPv6 signed in.
+    EXPECT_EQ(events.attemptResults(), std::vector<int>{0});
+    EXPECT_NE(browser.callbackReply().find(successTitle()), std::string::npos);
+    EXPECT_TRUE(waitUntilStopped());
+    EXPECT_EQ(bindIpv6CallbackPort(), 0);
+}
+
+TEST_F(SignInManagerTest, AnotherProgramOnTheIpv6CallbackPortStopsTheSignIn)
+{
+    if (!hasIpv6Loopback())
+        GTEST_SKIP() << "no IPv6 loopback on this machine";
+
+    const int blocker = ::socket(AF_INET6, SOCK_STREAM, 0);
+    const int on = 1;
+    ::setsockopt(blocker, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof(on));
+    ::setsockopt(blocker, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)); // earlier tests' connections linger
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_port = htons(static_cast<std::uint16_t>(pz::Features::Account::callbackPort));
+    address.sin6_addr = in6addr_loopback;
+    ASSERT_EQ(::bind(blocker, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(blocker, 1), 0);
+
+    startManager(8);
+    ASSERT_TRUE(waitForAttempts(1));
+    ::close(blocker);
+    EXPECT_EQ(events.all(), std::vector<std::string>{"attempt 1 8"});
+    EXPECT_EQ(browser.launches(), 0);
+    EXPECT_TRUE(waitUntilStopped());
+    EXPECT_TRUE(portIsFree());
+}
+
+TEST_F(SignInManagerTest, AConnectionThatHasBegunItsRequestOutlastsAFloodOfSilentOnes)
+{
+    manager = std::make_unique<SignInManager>(4);
+    manager->clientId = pz::TNAPI::ClientIds::Stowport;
+    manager->connectionTimeoutMs = 10000;
+
+    std::string reply;
+    browser.beforeCallback = [&](std::string const& target)
+    {
+        const auto request = FakeBrowser::get(target);
+        const int browserSocket = connectToCallbackPort();
+        ASSERT_GE(browserSocket, 0);
+        const auto half = request.size() / 2;
+        ASSERT_EQ(::send(browserSocket, request.data(), half, MSG_NOSIGNAL), static_cast<ssize_t>(half));
+        juce::Thread::sleep(100);
+
+        // More silent connections than the listener keeps.
+        std::vector<int> silent;
+        for (int i = 0; i < 3 * pz::Features::Account::LoopbackListener::maxPending; ++i)
+            silent.push_back(connectToCallbackPort());
+        juce::Thread::sleep(4 * pz::Features::Account::LoopbackListener::evictAfterMs);
+
+        ::send(browserSocket, request.data() + half, request.size() - half, MSG_NOSIGNAL);
+        char buffer[4096];
+        for (;;)
+        {
+            pollfd ready{browserSocket, POLLIN, 0};
+            if (::poll(&ready, 1, 10000) <= 0)
+                break;
+            const auto n = ::recv(browserSocket, buffer, sizeof(buffer), 0);
+            if (n <= 0)
+                break;
+            reply.append(buffer, static_cast<size_t>(n));
+        }
+        ::close(browserSocket);
+        for (const int handle : silent)
+            if (handle >= 0)
+                ::close(handle);
+    };
+
+    manager->start(nullptr);
+    ASSERT_TRUE(waitForAttempts(1));
+    ASSERT_TRUE(pumpUntil([this] { return browser.visitsDone() == 1; }, signInTimeoutMs));
+    EXPECT_NE(reply.find(successTitle()), std::string::npos) << reply.substr(0, 80);
+    EXPECT_EQ(events.attemptResults(), std::vector<int>{0});
+}
+
+/** CPU time the thread has used so far. */
+double threadCpuSeconds(juce::Thread::ThreadID id)
+{
+    clockid_t clock{};
+    if (::pthread_getcpuclockid(reinterpret_cast<pthread_t>(id), &clock) != 0)
+        return -1.0;
+    timespec spent{};
+    ::clock_gettime(clock, &spent);
+    return static_cast<double>(spent.tv_sec) + static_cast<double>(spent.tv_nsec) / 1e9;
+}
+
+TEST_F(SignInManagerTest, AFloodOfConnectionsDoesNotKeepTheListenerBusyNorShutOutTheBrowser)
+{
+    std::atomic<bool> flooding{true};
+    std::atomic<bool> listenerMeasured{false};
+    double busyShare = -1.0;
+
+    // Measured once the flood runs, before the browser comes back.
+    browser.beforeCallback = [&](std::string const&)
+    {
+        const auto thread = manager->getThreadId();
+        const auto cpuBefore = threadCpuSeconds(thread);
+        const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
+        juce::Thread::sleep(1500);
+        const auto cpu = threadCpuSeconds(thread) - cpuBefore;
+        busyShare = cpu / ((juce::Time::getMillisecondCounterHiRes() - wallBefore) / 1000.0);
+        listenerMeasured = true;
+    };
+
+    startManager(5);
+    ASSERT_TRUE(pumpUntil([this] { return browser.launches() == 1; }, 5000));
+
+    // Connections that say nothing, replaced as soon as the listener lets one go.
+    std::thread flood(
+        [&flooding]
+        {
+            std::vector<int> open;
+            while (flooding.load())
+            {
+                while (open.size() < 64)
+                {
+                    const int handle = connectToCallbackPort();
+                    if (handle < 0)
+                        break;
+                    open.push_back(handle);
+                }
+
+                std::vector<pollfd> watched;
+                for (const int handle : open)
+                    watched.push_back({handle, POLLIN, 0});
+                ::poll(watched.data(), static_cast<nfds_t>(watched.size()), 20);
+                std::vector<int> still;
+                for (const auto& entry : watched)
+                {
+                    if (entry.revents != 0)
+                        ::close(entry.fd);
+                    else
+                        still.push_back(entry.fd);
+                }
+                open = std::move(still);
+            }
+            for (const int handle : open)
+                ::close(handle);
+        });
+
+    const bool signedIn =
+        waitForAttempts(1) && pumpUntil([this] { return browser.visitsDone() == 1; }, signInTimeoutMs);
+    flooding = false;
+    flood.join();
+    ASSERT_TRUE(signedIn);
+    ASSERT_TRUE(listenerMeasured.load());
+
+    // Waiting costs next to nothing; a loop that spun would take most of a core.
+    EXPECT_GE(busyShare, 0.0);
+    EXPECT_LT(busyShare, 0.25);
+    EXPECT_EQ(events.attemptResults(), std::vector<int>{0});
+    EXPECT_NE(browser.callbackReply().find(successTitle()), std::string::npos);
+}
 } // namespace
 } // namespace stowport::test

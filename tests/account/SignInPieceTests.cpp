@@ -102,6 +102,36 @@ TEST(CallbackRequestTest, OnlyTheRequestLineIsRead)
     }
 }
 
+TEST(CallbackRequestTest, DecodedParametersKeepEveryByteAndControlCharactersAreFlagged)
+{
+    struct Case
+    {
+        const char* head;
+        std::string state;
+        bool controlCharacters;
+    };
+    const Case cases[] = {
+        {"GET /callback?state=abc%00anything&code=c HTTP/1.1\r\n\r\n", std::string("abc\0anything", 12),
+         true},
+        {"GET /callback?state=abc&code=c%0d%0aSet-Cookie HTTP/1.1\r\n\r\n", "abc", true},
+        {"GET /callback?state=abc&x%09=1 HTTP/1.1\r\n\r\n", "abc", true},
+        {"GET /callback?state=a%7Fb HTTP/1.1\r\n\r\n",
+         "a\x7f"
+         "b",
+         true},
+        {"GET /callback?state=a+b%20c%zz%4 HTTP/1.1\r\n\r\n", "a b c%zz%4", false},
+        {"GET /callback?state=%C3%A9t%C3%A9 HTTP/1.1\r\n\r\n", "\xc3\xa9t\xc3\xa9", false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.head);
+        const auto request = CallbackRequest::parse(c.head);
+        EXPECT_EQ(request.param("state"), c.state);
+        EXPECT_EQ(request.controlCharacters, c.controlCharacters);
+    }
+}
+
 TEST(CallbackRequestTest, HeadEndsAtTheFirstBlankLine)
 {
     EXPECT_EQ(CallbackRequest::headLength("GET / HTTP/1.1\r\n"), -1);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 
 using pz::Settings::AppSettings;
 using stowport::test::testHome;
@@ -76,7 +77,10 @@ TEST(Settings, CleanExitIsMarkedAtTheEndAndRemovedAtTheNextStart)
     ASSERT_NE(closeTime, nullptr);
     const auto parsed = juce::Time::fromISO8601(closeTime->getStringAttribute("val"));
     EXPECT_LT(std::abs((juce::Time::getCurrentTime() - parsed).inSeconds()), 60.0);
-    EXPECT_FALSE(closeTime->getStringAttribute("val").containsChar('-'));
+    // The basic form: no dividers in the date and time; the zone's offset may carry a sign.
+    EXPECT_TRUE(std::regex_match(closeTime->getStringAttribute("val").toStdString(),
+                                 std::regex(R"(\d{8}T\d{6}\.\d{3}(Z|[+-]\d{4}))")))
+        << closeTime->getStringAttribute("val");
 
     // The next run removes the marker; if it then crashes, the saved file no longer claims a clean exit.
     auto store = openStore();

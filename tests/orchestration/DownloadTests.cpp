@@ -272,3 +272,123 @@ TEST_F(DownloadTest, YesToQuittingDuringADownloadCancelsItBeforeTheProgramQuits)
     service.assets().resume();
 }
 } // namespace
+
+namespace
+{
+TEST_F(DownloadTest, ARefusedStartEndsAtOnceOnceAndTheQueueMovesOn)
+{
+    // Addresses the client never fetches: the transfer ends at once with a failure, and nothing is
+    // left open that would hold the queue or refuse the update checks.
+    const char* refused[] = {"file:///etc/passwd", "ftp://127.0.0.1/setup.bin", "http://192.0.2.1/setup.bin",
+                             "gopher://127.0.0.1/setup.bin"};
+
+    int index = 0;
+    for (const auto* address : refused)
+    {
+        SCOPED_TRACE(address);
+        const auto name = "refused-" + std::to_string(index) + ".bin";
+        auto build = generatedBuild(name, 1000);
+        build.downloadUrl = juce::URL(address);
+        const auto next = generatedBuild("after-refused-" + std::to_string(index++) + ".bin", 2000);
+
+        (*app)->queueDownload(build, (*app)->getInstallerDownloadFolder().getChildFile(name));
+        (*app)->queueDownload(next, targetFor(next));
+        ASSERT_TRUE(waitForEnd(next));
+        pumpFor(300);
+
+        EXPECT_EQ(view.endsOf(build.uuid), 1);
+        EXPECT_TRUE(lastEnd(build)->cancelled);
+        EXPECT_FALSE(lastEnd(next)->cancelled);
+        EXPECT_EQ(targetFor(next).getSize(), 2000);
+        EXPECT_EQ(service.assets().requestCount(name), 0);
+        EXPECT_FALSE(pz::TNAPI::ApiClient::instance().IsXferActive(true, juce::Uuid::null()));
+        EXPECT_EQ((*app)->xferScope, nullptr);
+    }
+}
+
+TEST_F(DownloadTest, AnInstallerOnDiskCountsOnlyWithTheCataloguesSize)
+{
+    const auto build = generatedBuild("on-disk.bin", 4000);
+    const auto target = targetFor(build);
+    target.getParentDirectory().createDirectory();
+    ASSERT_TRUE(target.replaceWithText("another build's installer"));
+
+    // Some other file by that name: fetched again, and replaced.
+    (*app)->queueDownload(build, target);
+    ASSERT_TRUE(waitForEnd(build));
+    EXPECT_FALSE(lastEnd(build)->cancelled);
+    EXPECT_EQ(target.getSize(), 4000);
+    EXPECT_EQ(service.assets().requestCount("on-disk.bin"), 1);
+
+    // This build's own installer: taken as it is.
+    auto again = build;
+    again.uuid = juce::Uuid();
+    (*app)->queueDownload(again, target);
+    ASSERT_TRUE(waitForEnd(again));
+    EXPECT_FALSE(lastEnd(again)->cancelled);
+    EXPECT_EQ(service.assets().requestCount("on-disk.bin"), 1);
+}
+
+struct FailedCheckCase
+{
+    const char* name;
+    bool signedOut;
+};
+
+TEST_F(DownloadTest, WhenTheChecksBeforeADownloadFailItAndTheQueueEndReported)
+{
+    for (const auto& c : {FailedCheckCase{"signed out", true}, FailedCheckCase{"offline", false}})
+    {
+        SCOPED_TRACE(c.name);
+        if (c.signedOut)
+            pz::TNAPI::ApiClient::instance().SignOut();
+        else
+            service.setRootMode(stowport::demo::DemoService::RootMode::Unavailable);
+
+        const auto first = generatedBuild(std::string("first-") + c.name + ".bin", 1000);
+        const auto second = generatedBuild(std::string("second-") + c.name + ".bin", 1000);
+        const auto third = generatedBuild(std::string("third-") + c.name + ".bin", 1000);
+        for (const auto* build : {&first, &second, &third})
+            (*app)->queueDownload(*build, targetFor(*build));
+
+        ASSERT_TRUE(waitForEnd(third));
+        pumpFor(300);
+        for (const auto* build : {&first, &second, &third})
+        {
+            EXPECT_EQ(view.endsOf(build->uuid), 1);
+            EXPECT_TRUE(lastEnd(*build)->cancelled);
+        }
+        EXPECT_TRUE((*app)->downloadQueue.empty());
+        EXPECT_TRUE(view.startOrder().empty());
+
+        service.setRootMode(stowport::demo::DemoService::RootMode::Ok);
+    }
+}
+
+TEST_F(DownloadTest, ACancelDuringTheChecksEndsTheDownloadThatAskedAndStartsTheNext)
+{
+    const auto earlier = generatedBuild("earlier.bin", 1000);
+    (*app)->queueDownload(earlier, targetFor(earlier));
+    ASSERT_TRUE(waitForEnd(earlier));
+
+    // The internet probe is held: the checks before the next download cannot end yet.
+    service.setRootMode(stowport::demo::DemoService::RootMode::Stall);
+    const auto asked = generatedBuild("asked.bin", 1000);
+    const auto waiting = generatedBuild("waiting.bin", 1000);
+    (*app)->queueDownload(asked, targetFor(asked));
+    (*app)->queueDownload(waiting, targetFor(waiting));
+    ASSERT_TRUE(pumpUntil([this] { return service.heldRootRequests() > 0; }));
+
+    (*app)->cancelDownload();
+    EXPECT_EQ(view.endsOf(asked.uuid), 1);
+    EXPECT_TRUE(lastEnd(asked)->cancelled);
+    EXPECT_EQ(view.endsOf(earlier.uuid), 1);
+
+    service.setRootMode(stowport::demo::DemoService::RootMode::Ok);
+    ASSERT_TRUE(waitForEnd(waiting));
+    EXPECT_FALSE(lastEnd(waiting)->cancelled);
+    EXPECT_EQ(view.startOrder(), (std::vector<juce::Uuid>{earlier.uuid, waiting.uuid}));
+    EXPECT_EQ(service.assets().requestCount("asked.bin"), 0);
+    EXPECT_TRUE((*app)->downloadQueue.empty());
+}
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "OrchestrationFixture.h"
 
+#include "app/InstallerFiles.h"
 #include "platform/Platform.h"
 
 using stowport::test::OrchestrationTest;
@@ -141,5 +142,52 @@ TEST_F(InstallerTest, TheWatchSetsTheStateBackWhenTheProductHasNoBuildsAnyMore)
     ASSERT_GT(model.models.size(), before);
     EXPECT_EQ(model.models[before].first, ClientId::Pennic);
     EXPECT_TRUE(model.models[before].second.empty());
+}
+
+TEST_F(InstallerTest, AnInstallerOnDiskRunsOnlyWithTheCataloguesSize)
+{
+    const auto record = stowport::test::testHome().getChildFile("argv.txt");
+    const auto installer = writeRecordingInstaller(folder, "pennic-2.0.sh", record);
+
+    BuildInfo build;
+    build.clientId = ClientId::Pennic;
+    build.downloadUrl = juce::URL("https://assets.brevant.example/pennic-2.0.sh");
+
+    struct Case
+    {
+        const char* name;
+        std::int64_t catalogueSize;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"another size", installer.getSize() + 1, false},
+        {"no size in the catalogue", 0, true},
+        {"the catalogue's size", installer.getSize(), true},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        record.deleteFile();
+        build.downloadSize = c.catalogueSize;
+        (*app)->buildCache.getBuilds(ClientId::Pennic) = {build};
+
+        EXPECT_EQ((*app)->startClientInstall(installer, ClientId::Pennic, ClientBuildCache::NotInstalled),
+                  c.runs);
+        if (c.runs)
+            EXPECT_FALSE(recordedArguments(record).isEmpty());
+        else
+            EXPECT_FALSE(record.exists());
+        EXPECT_EQ(pz::App::InstallerFiles::isInstallerOnDisk(installer, c.catalogueSize), c.runs);
+    }
+
+    // The program's own installer is held to its newest build's size too.
+    record.deleteFile();
+    (*app)->buildCache.getBuilds(ClientId::Pennic).clear();
+    build.downloadSize = installer.getSize() + 1;
+    (*app)->latestOwnBuild = build;
+    (*app)->ownInstallerFile = installer;
+    EXPECT_FALSE((*app)->runInstaller(installer, ClientId::None));
+    EXPECT_EQ(app->quitRequests, 0);
 }
 } // namespace

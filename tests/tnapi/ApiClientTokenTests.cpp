@@ -71,13 +71,16 @@ struct RefreshCase
 
 TEST_F(ApiClientTest, RefreshOutcomesKeepTheAccountUnlessItWasRejected)
 {
+    // A refusal ends the session; a failure that says nothing about the account keeps the
+    // refresh token for a later try.
     using F = AccountRoutes::TokenFailure;
     const RefreshCase cases[] = {
         {"accepted", F::None, true, true, 200},
         {"invalid grant", F::InvalidGrant, false, false, 400},
-        {"unauthorised client", F::Unauthorized, false, true, 401},
+        {"unauthorised client", F::Unauthorized, false, false, 401},
+        {"forbidden", F::Forbidden, false, false, 403},
         {"error code 8", F::ErrorCode8, false, false, 8},
-        {"not JSON", F::NotJson, false, true, 1},
+        {"not JSON (a captive portal)", F::NotJson, false, true, 1},
         {"server error", F::ServerError, false, true, 503},
         {"no access token", F::NoAccessToken, false, true, 200},
     };

@@ -422,6 +422,34 @@ TEST_F(DownloadTest, OnlySecureOrLoopbackAddressesAreDownloaded)
     EXPECT_FALSE(part().exists());
 }
 
+TEST_F(DownloadTest, ARefusedStartEndsItsTransferAtOnceAndOnce)
+{
+    for (const char* address :
+         {"http://downloads.brevant.example/setup.exe", "file:///etc/passwd", "ftp://127.0.0.1/setup.exe"})
+    {
+        SCOPED_TRACE(address);
+        transfers = {};
+        api().InitInstance();
+        scope = std::make_unique<ApiClient::AutoBroadcastXferScope>(transferId, pz::TNAPI::InstallerDownload,
+                                                                    pz::TNAPI::Download);
+        juce::URL url(address);
+        EXPECT_TRUE(
+            api().DownloadAssetWithUrl(url, transferId, pz::TNAPI::InstallerDownload, target).isEmpty());
+
+        // Ended while the scope is still held: nobody has to cancel it.
+        ASSERT_TRUE(pumpUntil([this] { return !transfers.ends.empty(); }, 5000));
+        EXPECT_EQ(transfers.ends[0].result, 1);
+        EXPECT_FALSE(transfers.ends[0].cancelled);
+
+        // Letting the scope go afterwards ends nothing a second time.
+        scope.reset();
+        pumpFor(200);
+        EXPECT_EQ(transfers.ends.size(), 1u);
+        EXPECT_TRUE(transfers.progress.empty());
+        EXPECT_FALSE(target.exists());
+    }
+}
+
 TEST_F(DownloadTest, RetryWithoutARecordRemovesTheBadFile)
 {
     target.getParentDirectory().createDirectory();

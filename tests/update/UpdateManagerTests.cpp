@@ -351,8 +351,20 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Update check request failed or timed out (0).\nPlease try again later."
                                    "\n\nError: Catalogue temporarily unavailable"},
                       BadReplyCase{"errorsObject", Reply::ErrorsObject,
-                                   "Update check request failed or timed out (0).\nPlease try again later."}),
+                                   "Update check request failed or timed out (0).\nPlease try again later."},
+                      // Past the bounds the program reads a catalogue within: malformed replies.
+                      BadReplyCase{"deepNesting", Reply::DeepNesting, noResponse},
+                      BadReplyCase{"oversized", Reply::Oversized, noResponse},
+                      BadReplyCase{"truncated", Reply::Truncated, noResponse}),
     [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(UpdateService, BytesThatAreNoUtf8AreReadWithoutHarm)
+{
+    demo.versions().setReply(Reply::InvalidUtf8);
+    ASSERT_TRUE(check(ClientId::Pennic, true));
+    EXPECT_TRUE(presenter.shown.empty());
+    EXPECT_GT(listener.calls().back().builds.size(), 5u);
+}
 
 TEST_F(UpdateService, RedirectIsNotFollowed)
 {

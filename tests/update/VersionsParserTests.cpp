@@ -169,6 +169,32 @@ TEST(VersionsParserDates, AddOnWithTextDownloadUsesItsOwnSize)
     EXPECT_EQ(build.releaseDate, juce::Time::fromISO8601("2024-01-01T00:00:00Z"));
 }
 
+TEST(VersionsParserDates, AbsurdSizesGiveNoSizeOrTheirOwn)
+{
+    struct Case
+    {
+        const char* size;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {"749", 749}, {"-5", -5},        {"9223372036854775807", 9223372036854775807LL},
+        {"1e300", 0}, {"-1e300", 0},     {"\"big\"", 0},
+        {"[1]", 0},   {"{\"a\": 1}", 0}, {"null", 0},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        const auto versionObject = std::string(R"({"version": "1.0.0.1", "downloadMac": {"installer": )"
+                                               R"("https://assets.example/a.pkg", "installerFileSize": )") +
+                                   c.size + "}}";
+        const auto parser = parserFor(ClientId::Pennic);
+        auto build = buildFor(UpdateType::Production);
+        parser.parseUpdateResponse(json(versionObject.c_str()), build);
+        EXPECT_EQ(build.downloadSize, c.expected);
+    }
+}
+
 struct VersionCase
 {
     const char* name;

@@ -216,6 +216,8 @@ void AccountRoutes::handleToken(const httplib::Request& request, httplib::Respon
         return sendJson(response, 400, "{\"error\":\"invalid_grant\"}");
     case TokenFailure::Unauthorized:
         return sendJson(response, 401, "{\"error\":\"invalid_client\"}");
+    case TokenFailure::Forbidden:
+        return sendJson(response, 403, "{\"error\":\"access_denied\"}");
     case TokenFailure::ErrorCode8:
         return sendJson(response, 200, "{\"errorCode\":8,\"message\":\"The sign-in has expired.\"}");
     case TokenFailure::NotJson:

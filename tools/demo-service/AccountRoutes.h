@@ -33,6 +33,7 @@ public:
         None,
         InvalidGrant, // 400 {"error":"invalid_grant"}
         Unauthorized, // 401 {"error":"invalid_client"}
+        Forbidden,    // 403 {"error":"access_denied"}
         ErrorCode8,   // 200 {"errorCode":8,"message":...}
         NotJson,      // 200 with an HTML page
         ServerError,  // 503 {"message":...}

@@ -197,6 +197,40 @@ void VersionsRoutes::serve(const httplib::Request& request, httplib::Response& r
         response.status = 302;
         response.set_header("Location", owner.baseUrl() + movedPath);
         return;
+    case Reply::DeepNesting:
+        response.set_content(std::string(500000, '[') + std::string(500000, ']'), json);
+        return;
+    case Reply::Oversized:
+    {
+        auto text = catalogueText();
+        const auto brace = text.find('{');
+        if (brace != std::string::npos)
+            text.insert(brace + 1, "\"padding\":\"" + std::string(20 * 1024 * 1024, 'x') + "\",");
+        response.set_content(text, json);
+        return;
+    }
+    case Reply::Truncated:
+    {
+        const auto text = catalogueText();
+        response.set_content(text.substr(0, text.size() / 2), json);
+        return;
+    }
+    case Reply::InvalidUtf8:
+    {
+        auto text = catalogueText();
+        replaceAll(text, "\"versionNameShort\": \"", "\"versionNameShort\": \"\xff\xfe\xc3\x28");
+        response.set_content(text, json);
+        return;
+    }
+    case Reply::Hostile:
+    {
+        auto text = readFile(owner.dataFolder() / "hostile-catalogue.json");
+        if (text.empty())
+            text = readFile(DemoService::sampleDataFolder() / "hostile-catalogue.json");
+        replaceAll(text, "{{base}}", owner.baseUrl());
+        response.set_content(text, json);
+        return;
+    }
     }
 }
 

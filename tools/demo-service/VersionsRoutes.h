@@ -28,7 +28,12 @@ public:
         ErrorsObject, // "errors": an object, not an array
         ErrorsNull,   // the catalogue with "errors": null in front
         Slow,         // the catalogue after slowDelayMs
-        Redirect      // 302 to .../versions/moved, which would answer the catalogue
+        Redirect,     // 302 to .../versions/moved, which would answer the catalogue
+        DeepNesting,  // 1 MB of 500,000 nested arrays
+        Oversized,    // a valid catalogue padded past any sane size (20 MiB)
+        Truncated,    // the catalogue cut off in the middle
+        InvalidUtf8,  // the catalogue with bytes that are no UTF-8 in its texts
+        Hostile       // the data folder's hostile-catalogue.json (see there)
     };
 
     /** What the served catalogue says of the program's own build. */

@@ -34,7 +34,8 @@ void printHelp()
                  "  --rate BYTES         pace asset bodies at BYTES per second\n"
                  "  --pause-at X         hold asset bodies at fraction X until the service is stopped\n"
                  "  --versions-reply R   catalogue (default), empty, not-json, error-code, errors-array,\n"
-                 "                       errors-object, errors-null, slow or redirect\n"
+                 "                       errors-object, errors-null, slow, redirect, deep-nesting,\n"
+                 "                       oversized, truncated, invalid-utf8 or hostile\n"
                  "  --expired HOW        make the program's own build expired: minimum (the minimum\n"
                  "                       supported version is its newest build) or terminal (its\n"
                  "                       version is listed as terminal)\n"
@@ -69,7 +70,9 @@ bool parseVersionsReply(const std::string& text, stowport::demo::VersionsRoutes:
         {"not-json", R::NotJson},         {"error-code", R::ErrorCode},
         {"errors-array", R::ErrorsArray}, {"errors-object", R::ErrorsObject},
         {"errors-null", R::ErrorsNull},   {"slow", R::Slow},
-        {"redirect", R::Redirect}};
+        {"redirect", R::Redirect},        {"deep-nesting", R::DeepNesting},
+        {"oversized", R::Oversized},      {"truncated", R::Truncated},
+        {"invalid-utf8", R::InvalidUtf8}, {"hostile", R::Hostile}};
 
     for (const auto& [name, value] : names)
         if (text == name)

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/JuceIncludes.h"
+
+#include <functional>
+#include <string>
+
+namespace pz::Features::Account
+{
+
+/** One accepted loopback connection (its own socket, closed with it). */
+class LoopbackConnection
+{
+public:
+    explicit LoopbackConnection(int socketHandle);
+    ~LoopbackConnection();
+
+    /** Sends all bytes within the time given, without raising SIGPIPE when the other end has
+        gone; ends early when `shouldStop` answers true. */
+    void sendAll(std::string const& bytes, int timeoutMs, std::function<bool()> const& shouldStop);
+
+    void close();
+    int handle() const { return socket; }
+
+private:
+    int socket = -1;
+
+    JUCE_DECLARE_NON_COPYABLE(LoopbackConnection)
+};
+
+} // namespace pz::Features::Account
