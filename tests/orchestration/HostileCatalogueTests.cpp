@@ -35,7 +35,10 @@ TEST_F(OrchestrationTest, AHostileCatalogueHarmsNothing)
     service.versions().setReply(VersionsRoutes::Reply::Hostile);
     signIn();
     start("-clientId=2");
-    ASSERT_TRUE(pumpUntil([this] { return !view.tabs.empty() || !presenter.shown.empty(); }, 20000));
+    // The program's own check comes first and may offer its update; the product's builds are what counts.
+    ASSERT_TRUE(
+        pumpUntil([this] { return !(*app)->getBuildCache().getBuilds(ClientId::Pennic).empty(); }, 20000))
+        << (presenter.shown.empty() ? juce::String() : presenter.shown.back().title);
 
     const auto home = stowport::test::testHome();
     const auto folder = (*app)->getInstallerDownloadFolder();
