@@ -17,7 +17,7 @@ constexpr juce::uint32 signedOutCaptionArgb = 0xfffe505d;
 
 ClientTabButton::ClientTabButton(ClientId id)
     : Button(StowportApplication::getApp() != nullptr ? StowportApplication::getApp()->getProductName(id)
-                                                       : juce::String(static_cast<int>(id))),
+                                                      : juce::String(static_cast<int>(id))),
       clientId(id)
 {
     setColour(Button::backgroundOnColourId, juce::Colour(0x00000000));
@@ -178,7 +178,8 @@ void SidebarView::updateLoginStatus()
 
             self->signedInLabel.setVisible(signedIn);
             self->signedInLabel.setText(
-                "Signed in @" + juce::String::fromUTF8(pz::TNAPI::ApiClient::instance().getStoredUserName().c_str()),
+                "Signed in @" +
+                    juce::String::fromUTF8(pz::TNAPI::ApiClient::instance().getStoredUserName().c_str()),
                 juce::dontSendNotification);
         });
 }
@@ -224,8 +225,8 @@ void SidebarView::resized()
     const auto gap = juce::jmin(4, w - switchWidth);
     const auto labelX = 10 + switchWidth + gap;
     const auto rowRest = w - switchWidth - gap;
-    showAddOnsLabel.setBounds(labelX, row.getY() + 2, juce::jmax(0, juce::jmin(rowRest, w - showAddOnsToggle.getRight())),
-                              rowHeight);
+    showAddOnsLabel.setBounds(labelX, row.getY() + 2,
+                              juce::jmax(0, juce::jmin(rowRest, w - showAddOnsToggle.getRight())), rowHeight);
 
     const auto button = area.removeFromBottom(juce::jmin(24, area.getHeight()));
     signInButton.setBounds(10, button.getY(), w, button.getHeight());

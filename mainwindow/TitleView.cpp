@@ -22,10 +22,12 @@ TitleView::TitleView() : versionLabel({}, pz::View::Components::DefaultLabel)
 
     // The logo's artwork is drawn in black; the cached drawable takes the title colour of the look
     // and feel, and the view shows its own copy.
-    const auto titleColour = pz::View::Presentation::GetPlixSharedLookAndFeel().getCurrentScheme().getUIColour(2009);
+    const auto titleColour =
+        pz::View::Presentation::GetPlixSharedLookAndFeel().getCurrentScheme().getUIColour(2009);
     if (auto* cache = pz::View::Presentation::ImageCache::getInstance())
-        if (const auto shared = cache->getOrCreateCachedDrawable(StowportBinaryData::logotitle_svg,
-                                                                 StowportBinaryData::logotitle_svgSize)
+        if (const auto shared = cache
+                                    ->getOrCreateCachedDrawable(StowportBinaryData::logotitle_svg,
+                                                                StowportBinaryData::logotitle_svgSize)
                                     .drawable)
         {
             DrawableTint::apply(*shared, titleColour);
@@ -34,7 +36,8 @@ TitleView::TitleView() : versionLabel({}, pz::View::Components::DefaultLabel)
     logoImage.placement = juce::RectanglePlacement::centred;
     addAndMakeVisible(logoImage);
 
-    versionLabel.setText(pz::App::applicationName + " " + pz::App::applicationVersion, juce::dontSendNotification);
+    versionLabel.setText(pz::App::applicationName + " " + pz::App::applicationVersion,
+                         juce::dontSendNotification);
     versionLabel.setJustificationType(juce::Justification::centred);
 
     checkForUpdatesButton.SetImage(StowportBinaryData::refresh_svg, StowportBinaryData::refresh_svgSize);
@@ -45,7 +48,8 @@ TitleView::TitleView() : versionLabel({}, pz::View::Components::DefaultLabel)
             app->resetUpdateChecks();
     };
     checkForUpdatesButton.setSize(24, 24);
-    checkForUpdatesButton.setColour(pz::View::Components::Button::backgroundColourId, juce::Colour(0x00000000));
+    checkForUpdatesButton.setColour(pz::View::Components::Button::backgroundColourId,
+                                    juce::Colour(0x00000000));
 
     versionPanel.AddComponent(versionLabel, pz::View::Enums::LayoutHint::Fill);
     versionPanel.AddComponent(checkForUpdatesButton, pz::View::Enums::LayoutHint::Fixed);
@@ -82,7 +86,8 @@ void TitleView::mouseDoubleClick(const juce::MouseEvent& e)
 void TitleView::paint(juce::Graphics& g)
 {
     const auto panel = versionPanel.getBounds().toFloat();
-    const juce::Rectangle<float> frame(panel.getX() + 0.5f, panel.getY() + 0.5f, juce::jmax(0.0f, panel.getWidth() - 1.0f),
+    const juce::Rectangle<float> frame(panel.getX() + 0.5f, panel.getY() + 0.5f,
+                                       juce::jmax(0.0f, panel.getWidth() - 1.0f),
                                        juce::jmax(0.0f, panel.getHeight() - 1.0f));
     g.setColour(juce::Colour(frameArgb));
     g.drawRoundedRectangle(frame, 6.0f, 1.0f);

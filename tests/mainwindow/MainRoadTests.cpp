@@ -24,8 +24,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 
 namespace
 {
@@ -38,17 +37,38 @@ using stowport::demo::DemoService;
 using stowport::test::pumpFor;
 using stowport::test::pumpUntil;
 
-/** The sample catalogue with Corvel's add-ons left out, so that Corvel's tab loses its dot once
-    Corvel itself is up to date. */
-std::string catalogueWithoutCorvelAddOns()
+/** A data folder for the demo service: the sample catalogue without Corvel's add-ons (so that
+    Corvel's tab loses its dot once Corvel itself is up to date), and Corvel's installers as the
+    stand-in installer padded with comment lines to a few hundred kilobytes, large enough for the
+    download to report its progress on the way. */
+std::filesystem::path roadDataFolder()
 {
-    std::ifstream in(DemoService::sampleDataFolder() / "catalogue.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    auto parsed = juce::JSON::parse(juce::String(text.str()));
-    if (auto* corvel = parsed["updates"]["Corvel"].getDynamicObject())
-        corvel->removeProperty("addOns");
-    return juce::JSON::toString(parsed).toStdString();
+    const auto sample = juce::File(DemoService::sampleDataFolder().string());
+    const auto folder = stowport::test::testHome().getChildFile("road-data");
+    folder.getChildFile("assets").createDirectory();
+
+    const auto script = sample.getChildFile(AssetRoutes::installerTemplate);
+    script.copyFileTo(folder.getChildFile(AssetRoutes::installerTemplate));
+    auto padded = script.loadFileAsString() + "\n";
+    const auto line = "# " + juce::String::repeatedString("-", 1000) + "\n";
+    for (int i = 0; i < 300; ++i)
+        padded += line;
+
+    auto catalogue = juce::JSON::parse(sample.getChildFile("catalogue.json"));
+    auto* corvel = catalogue["updates"]["Corvel"].getDynamicObject();
+    corvel->removeProperty("addOns");
+    if (auto* versions = catalogue["updates"]["Corvel"]["production"]["versions"].getArray())
+        for (auto& version : *versions)
+        {
+            const auto name = "Corvel-" + version["version"].toString() + "-x64.sh";
+            folder.getChildFile("assets").getChildFile(name).replaceWithText(padded, false, false, "\n");
+            for (const auto* key : {"downloadWin", "download"})
+                if (auto* download = version[key].getDynamicObject())
+                    download->setProperty("installerFileSize",
+                                          static_cast<juce::int64>(padded.getNumBytesAsUTF8()));
+        }
+    folder.getChildFile("catalogue.json").replaceWithText(juce::JSON::toString(catalogue));
+    return folder.getFullPathName().toStdString();
 }
 
 class MainRoadTest : public ::testing::Test
@@ -168,7 +188,11 @@ protected:
 TEST_F(MainRoadTest, FromSignInToAnInstalledBuildAndBackToSignedOut)
 {
     stowport::test::FakeBrowser browser;
-    service.versions().setCatalogue(catalogueWithoutCorvelAddOns());
+    DemoService::Options options;
+    options.dataFolder = roadDataFolder();
+    DemoService road(options);
+    ASSERT_TRUE(road.start());
+    stowport::test::useDemoService(road);
     stowport::test::writeSettings({{"ShowAddOns", "0"}});
     ASSERT_NO_FATAL_FAILURE(start());
 
@@ -187,10 +211,17 @@ TEST_F(MainRoadTest, FromSignInToAnInstalledBuildAndBackToSignedOut)
     // Sign in from the strip: the browser goes through the service's pages to the loopback callback,
     // the checks run and the selected product's builds are listed under its tab.
     mouse.click(strip);
-    ASSERT_TRUE(pumpUntil([&] { return sidebar.tabButtons.size() == 2 && rowsAreOf(ClientId::Corvel, false); },
-                          60000));
+    ASSERT_TRUE(pumpUntil(
+        [&]
+        {
+            return tabOf(ClientId::Corvel) != nullptr && tabOf(ClientId::Pennic) != nullptr &&
+                   rowsAreOf(ClientId::Corvel, false);
+        },
+        60000));
+
     EXPECT_EQ(browser.launches(), 1);
-    ASSERT_TRUE(pumpUntil([&] { return !strip.isVisible() && sidebar.signInButton.getButtonText() == "Sign Out"; }));
+    ASSERT_TRUE(
+        pumpUntil([&] { return !strip.isVisible() && sidebar.signInButton.getButtonText() == "Sign Out"; }));
     EXPECT_TRUE(sidebar.signedInLabel.isVisible());
     EXPECT_EQ(sidebar.signedInLabel.getText(), "Signed in @" + juce::String(AccountRoutes::demoUser().name));
     ASSERT_NE(tabOf(ClientId::Corvel), nullptr);
@@ -217,23 +248,23 @@ TEST_F(MainRoadTest, FromSignInToAnInstalledBuildAndBackToSignedOut)
     EXPECT_EQ(rows().size(), ownRows + static_cast<size_t>(addOnRows()));
     EXPECT_TRUE(rowsAreOf(ClientId::Pennic, true));
 
-    // Back to Corvel, and download its latest build, held half way.
+    // Back to Corvel, and download its latest build, paced so that it is seen on its way.
     mouse.click(*tabOf(ClientId::Corvel));
     ASSERT_TRUE(pumpUntil([&] { return rowsAreOf(ClientId::Corvel, true); }));
     const auto latest = (*app)->buildCache.getBuilds(ClientId::Corvel).front();
     const auto asset = pz::App::InstallerFiles::fileNameForUrl(latest.downloadUrl).toStdString();
-    AssetRoutes::Behaviour held;
-    held.pauseAtFraction = 0.5;
-    service.assets().setBehaviour(asset, held);
+    AssetRoutes::Behaviour paced;
+    paced.bytesPerSecond = 60000;
+    road.assets().setBehaviour(asset, paced);
     ASSERT_TRUE(pumpUntil([&] { return rowOf(latest.uuid) != nullptr; }));
     EXPECT_EQ(actionOf(latest.uuid), "Install");
 
     mouse.click(rowOf(latest.uuid)->actionButton);
-    ASSERT_TRUE(pumpUntil([this] { return service.assets().isPaused(); }, 15000));
-    ASSERT_TRUE(pumpUntil([&] { return main->progressView->isVisible() && rowOf(latest.uuid)->progress > 0.3f; },
-                          15000));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return main->progressView->isVisible() && rowOf(latest.uuid)->progress > 0.1f; }, 15000));
     EXPECT_EQ(actionOf(latest.uuid), "<cancel>");
-    EXPECT_EQ(main->progressView->percentLabel.getText(), ProgressView::percentText(rowOf(latest.uuid)->progress));
+    EXPECT_EQ(main->progressView->percentLabel.getText(),
+              ProgressView::percentText(rowOf(latest.uuid)->progress));
     EXPECT_EQ(main->progressView->fileLabel.getText(), "Downloading " + juce::String(asset));
     EXPECT_EQ(main->progressView->getBounds(), juce::Rectangle<int>(0, 486, 750, 114));
     EXPECT_EQ(main->buildsView->getBottom(), 486);
@@ -241,7 +272,6 @@ TEST_F(MainRoadTest, FromSignInToAnInstalledBuildAndBackToSignedOut)
 
     // The rest arrives, the stand-in installer runs, and the watch turns the row up to date; the
     // tab's dot goes with it.
-    service.assets().resume();
     ASSERT_TRUE(pumpUntil([&] { return !main->progressView->isVisible(); }, 15000));
     ASSERT_TRUE(pumpUntil([&] { return actionOf(latest.uuid) == "Up To Date"; }, 60000));
     EXPECT_EQ(pz::Features::UpdateManager::getInstalledProductVersion(ClientId::Corvel), latest.version);
@@ -250,22 +280,34 @@ TEST_F(MainRoadTest, FromSignInToAnInstalledBuildAndBackToSignedOut)
     picture("window-up-to-date.png");
 
     // Check for Updates: every product is checked again and the tabs are built anew.
-    const auto* oldTab = tabOf(ClientId::Corvel);
-    const auto checksBefore = service.requests().size();
+    tabOf(ClientId::Corvel)->getProperties().set("before", true);
+    const auto checksBefore = road.requests().size();
     mouse.click(main->titleView->checkForUpdatesButton);
-    ASSERT_TRUE(pumpUntil([&] { return tabOf(ClientId::Corvel) != nullptr && tabOf(ClientId::Corvel) != oldTab; },
-                          60000));
-    EXPECT_GT(service.requests().size(), checksBefore);
+    ASSERT_TRUE(pumpUntil(
+        [&]
+        {
+            return tabOf(ClientId::Corvel) != nullptr &&
+                   !tabOf(ClientId::Corvel)->getProperties().contains("before");
+        },
+        60000));
+    EXPECT_GT(road.requests().size(), checksBefore);
     ASSERT_TRUE(pumpUntil([&] { return rowsAreOf(ClientId::Corvel, true) && overlayHidden(); }, 15000));
-    EXPECT_EQ(actionOf(latest.uuid), "Up To Date");
+    // The checked builds are new records; the same version is still the installed one.
+    const auto again = (*app)->buildCache.getBuilds(ClientId::Corvel).front();
+    EXPECT_EQ(again.version, latest.version);
+    EXPECT_NE(again.uuid, latest.uuid);
+    ASSERT_TRUE(pumpUntil([&] { return actionOf(again.uuid) == "Up To Date"; }, 15000));
 
     // Sign out: back to the sign-in strip.
     mouse.click(sidebar.signInButton);
-    ASSERT_TRUE(pumpUntil([&] { return strip.isVisible() && sidebar.signInButton.getButtonText() == "Sign In"; },
-                          15000));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return strip.isVisible() && sidebar.signInButton.getButtonText() == "Sign In"; }, 15000));
     EXPECT_FALSE(sidebar.signedInLabel.isVisible());
     EXPECT_TRUE(pz::TNAPI::ApiClient::instance().getStoredRefreshToken().empty());
     ASSERT_TRUE(pumpUntil([&] { return overlayHidden(); }, 15000));
+
+    // Ended while its service still answers.
+    app.reset();
 }
 
 // --- the ends of a chain ---------------------------------------------------------------------------

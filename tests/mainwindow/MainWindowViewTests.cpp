@@ -167,7 +167,8 @@ TEST_F(MainWindowTest, DraggingTheTitleMovesTheWindowButNotFromTheLabelOrWhenFul
 
     // A press on the version label stays with the label.
     const auto moved = window->getPosition();
-    const auto onLabel = title.versionLabel.localPointToGlobal(title.versionLabel.getLocalBounds().getCentre());
+    const auto onLabel =
+        title.versionLabel.localPointToGlobal(title.versionLabel.getLocalBounds().getCentre());
     mouse.press(*window, onLabel);
     mouse.drag(*window, onLabel + juce::Point<int>(40, 40));
     mouse.release(*window, onLabel + juce::Point<int>(40, 40));
@@ -286,14 +287,26 @@ TEST_F(MainWindowTest, TabDotsFollowTheProductAndItsAddOns)
         {"not installed", ClientId::Pennic, {}, {}, 0},
         {"older installed", ClientId::Pennic, {{ClientId::Pennic, State::OlderInstalled}}, {}, 1},
         {"latest, no add-ons", ClientId::Pennic, {{ClientId::Pennic, State::SameInstalled}}, {}, 2},
-        {"latest, add-on missing", ClientId::Pennic, {{ClientId::Pennic, State::SameInstalled}}, {ostinel}, 0},
+        {"latest, add-on missing",
+         ClientId::Pennic,
+         {{ClientId::Pennic, State::SameInstalled}},
+         {ostinel},
+         0},
         {"latest, add-on latest",
          ClientId::Pennic,
          {{ClientId::Pennic, State::NewerInstalled}, {ClientId::Ostinel, State::SameInstalled}},
          {ostinel},
          2},
-        {"add-on naming no product", ClientId::Pennic, {{ClientId::Pennic, State::SameInstalled}}, {unknown}, 0},
-        {"other products show their own state", ClientId::Ostinel, {{ClientId::Ostinel, State::NewerInstalled}}, {}, 3},
+        {"add-on naming no product",
+         ClientId::Pennic,
+         {{ClientId::Pennic, State::SameInstalled}},
+         {unknown},
+         0},
+        {"other products show their own state",
+         ClientId::Ostinel,
+         {{ClientId::Ostinel, State::NewerInstalled}},
+         {},
+         3},
     };
 
     auto& sidebar = *content().sidebarView;

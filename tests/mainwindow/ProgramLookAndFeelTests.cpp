@@ -13,8 +13,10 @@ using Shared = pz::View::Presentation::LookAndFeel;
 // The framework's setColourScheme is not virtual and skips the program's colour set-up: it cannot
 // be called through the program's look-and-feel classes.
 template <typename T>
-concept FrameworkSchemeReachable =
-    requires(T& lf) { lf.setColourScheme(juce::LookAndFeel_V4::getDarkColourScheme()); };
+concept FrameworkSchemeReachable = requires(T& lf)
+{
+    lf.setColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
+};
 static_assert(!FrameworkSchemeReachable<QDRLookAndFeel>);
 static_assert(!FrameworkSchemeReachable<pz::View::Presentation::PlixSharedLookAndFeel>);
 static_assert(!FrameworkSchemeReachable<Shared>);

@@ -56,7 +56,8 @@ private:
         // goes where the event says first.
         juce::Desktop::setMousePosition(screen);
         time += 20;
-        const auto mods = down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
+        const auto mods =
+            down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
         const auto position = peer->globalToLocal(screen.toFloat());
         juce::ModifierKeys::currentModifiers = mods;
         peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, position, mods,
