@@ -75,7 +75,10 @@ SidebarView::SidebarView()
         }
     };
 
+    // Both lines in the size of the tabs' captions.
+    signedInLabel.setFont(juce::Font(13.0f));
     signedInLabel.setAlpha(0.65f);
+    showAddOnsLabel.setFont(juce::Font(13.0f));
     showAddOnsLabel.setText("Show Add-ons", juce::dontSendNotification);
 
     addChildComponent(showAddOnsLabel);

@@ -40,11 +40,11 @@ press 475 106 # the strip's "Please sign in to Tonmere..."
 sleep 8
 shot 2-signed-in-list
 
-press 100 148 # the second product's tab
+press 100 148 # the second tab
 sleep 2
 shot 3-second-product
 
-press 100 116 # back to the first product
+press 100 116 # the first tab
 sleep 2
 press 640 132 # the first row's action button
 sleep 3
