@@ -11,10 +11,21 @@ build=${STOWPORT_BUILD_DIR:-$root/build}
 "$root/tools/setup.sh" "$build"
 
 workdir=$(mktemp -d /tmp/stowport-demo.XXXXXX)
-# The headless walk paces the installer downloads, so that one can be seen under way.
-pacing=()
-[ -n "${DISPLAY:-}" ] || pacing=(--rate 120)
-"$build/tools/demo-service/stowport-demo-service" --port-file "$workdir/port" "${pacing[@]}" > "$workdir/service.log" 2>&1 &
+# The headless walk serves the sample with its stand-in installer padded by comment lines to a few
+# hundred kilobytes, paced, so that a download can be seen under way with its progress.
+serving=()
+if [ -z "${DISPLAY:-}" ]; then
+    sample="$root/tools/demo-service/data"
+    mkdir -p "$workdir/data/assets"
+    cp "$sample/installer-template.sh" "$workdir/data/installer-template.sh"
+    for _ in $(seq 1 300); do printf '#%0999d\n' 0; done >> "$workdir/data/installer-template.sh"
+    size=$(wc -c < "$workdir/data/installer-template.sh")
+    original=$(wc -c < "$sample/installer-template.sh")
+    sed "s/\"installerFileSize\": $original\b/\"installerFileSize\": $size/g" "$sample/catalogue.json" \
+        > "$workdir/data/catalogue.json"
+    serving=(--data "$workdir/data" --rate 60000)
+fi
+"$build/tools/demo-service/stowport-demo-service" --port-file "$workdir/port" "${serving[@]}" > "$workdir/service.log" 2>&1 &
 service=$!
 trap 'kill $service 2>/dev/null || true' EXIT
 
