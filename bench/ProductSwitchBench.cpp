@@ -58,7 +58,11 @@ int main(int argc, char* argv[])
         app.buildCache.getBuilds(ClientId::Pennic) = makeBuilds(ClientId::Pennic, perProduct);
         app.showAddOns = false;
 
+        const auto opening = Clock::now();
         MainWindow window("Stowport");
+        window.getPeer()->performAnyPendingRepaintsNow();
+        std::printf("main window built and painted once: %.1f ms\n",
+                    std::chrono::duration<double, std::milli>(Clock::now() - opening).count());
         auto* main = dynamic_cast<MainComponent*>(window.getContentComponent());
         main->setClientTabs({ClientId::Corvel, ClientId::Pennic});
         app.setClientId(ClientId::Corvel);
