@@ -2,10 +2,10 @@
 // every step taken with the mouse on the real components: start signed out, sign in through the
 // browser and the loopback callback, see the selected product's builds, switch products, show the
 // add-ons, download a build with its progress in the row and the progress view, let the stand-in
-// installer run until the row is up to date and the tab's dot has gone, check for updates afresh
-// and sign out again. Besides: the ends of a chain of checks never leave the overlay up, a sign-in
-// click while the internet hangs never waits on the message thread, a shutdown during a check
-// touches no view, and the window's place is kept across starts.
+// installer run until the row is up to date and the tab's dot has gone (closing the window on the
+// way asks first), check for updates afresh and sign out again. Besides: the ends of a chain of checks never
+// leave the overlay up, a sign-in click while the internet hangs never waits on the message thread, a
+// shutdown during a check touches no view, and the window's place is kept across starts.
 
 #include "../account/FakeBrowser.h"
 #include "WindowDriver.h"
@@ -254,7 +254,7 @@ TEST_F(MainRoadTest, FromSignInToAnInstalledBuildAndBackToSignedOut)
     const auto latest = (*app)->buildCache.getBuilds(ClientId::Corvel).front();
     const auto asset = pz::App::InstallerFiles::fileNameForUrl(latest.downloadUrl).toStdString();
     AssetRoutes::Behaviour paced;
-    paced.bytesPerSecond = 60000;
+    paced.bytesPerSecond = 40000;
     road.assets().setBehaviour(asset, paced);
     ASSERT_TRUE(pumpUntil([&] { return rowOf(latest.uuid) != nullptr; }));
     EXPECT_EQ(actionOf(latest.uuid), "Install");
@@ -266,9 +266,19 @@ TEST_F(MainRoadTest, FromSignInToAnInstalledBuildAndBackToSignedOut)
     EXPECT_EQ(main->progressView->percentLabel.getText(),
               ProgressView::percentText(rowOf(latest.uuid)->progress));
     EXPECT_EQ(main->progressView->fileLabel.getText(), "Downloading " + juce::String(asset));
-    EXPECT_EQ(main->progressView->getBounds(), juce::Rectangle<int>(0, 486, 750, 114));
-    EXPECT_EQ(main->buildsView->getBottom(), 486);
+    const auto w = main->getWidth();
+    const auto h = main->getHeight();
+    EXPECT_EQ(main->progressView->getBounds(), juce::Rectangle<int>(0, h - 114, w, 114));
+    EXPECT_EQ(main->buildsView->getBottom(), h - 114);
     picture("window-downloading.png");
+
+    // Closing the window now asks first; declining keeps the window and the download.
+    (*app)->mainWindow->closeButtonPressed();
+    ASSERT_FALSE(presenter.shown.empty());
+    EXPECT_EQ(presenter.shown.back().title, "Download In Progress");
+    EXPECT_EQ(app->quitRequests, 0);
+    EXPECT_TRUE((*app)->mainWindow->isShowing());
+    EXPECT_EQ(actionOf(latest.uuid), "<cancel>");
 
     // The rest arrives, the stand-in installer runs, and the watch turns the row up to date; the
     // tab's dot goes with it.
@@ -276,7 +286,7 @@ TEST_F(MainRoadTest, FromSignInToAnInstalledBuildAndBackToSignedOut)
     ASSERT_TRUE(pumpUntil([&] { return actionOf(latest.uuid) == "Up To Date"; }, 60000));
     EXPECT_EQ(pz::Features::UpdateManager::getInstalledProductVersion(ClientId::Corvel), latest.version);
     ASSERT_TRUE(pumpUntil([&] { return tabOf(ClientId::Corvel)->installationState >= 2; }));
-    EXPECT_EQ(main->buildsView->getBottom(), 600);
+    EXPECT_EQ(main->buildsView->getBottom(), main->getHeight());
     picture("window-up-to-date.png");
 
     // Check for Updates: every product is checked again and the tabs are built anew.
@@ -427,8 +437,14 @@ TEST_F(MainRoadTest, TheWindowKeepsItsSizeAcrossStartsAndIgnoresAGarbageState)
     stowport::test::writeSettings(settings);
     app = std::make_unique<stowport::test::AppUnderTest>();
     ASSERT_NO_FATAL_FAILURE(start());
-    EXPECT_EQ((*app)->mainWindow->getContentComponent()->getWidth(), 750);
-    EXPECT_EQ((*app)->mainWindow->getContentComponent()->getHeight(), 600);
-    EXPECT_FALSE((*app)->mainWindow->isFullScreen());
+    // The size the content asked for, framed as X11 frames it (the frame may be counted in).
+    auto& restarted = *(*app)->mainWindow;
+    const auto optionalFrame = restarted.getPeer()->getFrameSizeIfPresent();
+    const auto frame = optionalFrame ? *optionalFrame : juce::BorderSize<int>();
+    EXPECT_LE(restarted.getContentComponent()->getWidth(), 750);
+    EXPECT_LE(restarted.getContentComponent()->getHeight(), 600);
+    EXPECT_GE(restarted.getContentComponent()->getWidth() + frame.getLeftAndRight(), 750);
+    EXPECT_GE(restarted.getContentComponent()->getHeight() + frame.getTopAndBottom(), 600);
+    EXPECT_FALSE(restarted.isFullScreen());
 }
 } // namespace
