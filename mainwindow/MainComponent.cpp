@@ -136,11 +136,16 @@ void MainComponent::setClientTabs(std::vector<ClientId> const& clientIds)
 
 void MainComponent::setLoginStatus(bool, bool signInExpired)
 {
-    if (sidebarView == nullptr)
-        return;
+    // The views are reached on the message thread only, and only while they exist.
+    juce::MessageManager::callAsync(
+        [self = juce::Component::SafePointer<MainComponent>(this), signInExpired]
+        {
+            if (self == nullptr || self->sidebarView == nullptr)
+                return;
 
-    sidebarView->updateLoginStatus();
-    buildsView->updateLoginStatus(signInExpired);
+            self->sidebarView->updateLoginStatus();
+            self->buildsView->updateLoginStatus(signInExpired);
+        });
 }
 
 void MainComponent::showActivitySpinner(bool show)
