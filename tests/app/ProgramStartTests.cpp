@@ -146,11 +146,20 @@ public:
     }
 
     /** Closes the window the way its close button does and waits for the program to end. */
+    /** A window mapped only a moment ago may not be managed yet, and then the window manager drops
+        the request (the main window takes longer to build than a bare one): it is asked again until
+        the program ends or the time is up. */
     std::optional<int> close()
     {
-        for (const auto& id : windowsOf(pid))
-            runQuietly({"wmctrl", "-i", "-c", id});
-        return waitForExit();
+        const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(startTimeoutMs);
+        do
+        {
+            for (const auto& id : windowsOf(pid))
+                runQuietly({"wmctrl", "-i", "-c", id});
+            if (const auto status = waitForExit(1000))
+                return status;
+        } while (juce::Time::getMillisecondCounter() < deadline);
+        return waitForExit(0);
     }
 
     juce::String standardError() const { return errorFile.loadFileAsString(); }
