@@ -174,7 +174,7 @@ int main(int argc, char** argv)
     {
         const juce::ScopedJuceInitialiser_GUI juce;
         CountingLookAndFeel lf;
-        lf.setColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
+        lf.useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
         juce::LookAndFeel::setDefaultLookAndFeel(&lf);
 
         {

@@ -8,8 +8,8 @@
 namespace stowport::bench
 {
 
-/** Once the window is on screen, prints the wall-clock time in microseconds and quits. Both probe
-    programs use it, so both are measured to the same point. */
+/** Once the window is on screen and its first frame is painted, prints the wall-clock time in
+    microseconds and quits. Both probe programs use it, so both are measured to the same point. */
 inline void reportWhenShowing(juce::Component* window)
 {
     juce::Component::SafePointer<juce::Component> safe(window);
@@ -25,6 +25,7 @@ inline void reportWhenShowing(juce::Component* window)
                 return;
             }
 
+            safe->getPeer()->performAnyPendingRepaintsNow();
             const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
                                  std::chrono::system_clock::now().time_since_epoch())
                                  .count();

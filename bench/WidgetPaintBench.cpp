@@ -142,7 +142,7 @@ int main()
     const juce::ScopedJuceInitialiser_GUI juce;
 
     BenchLookAndFeel lf;
-    lf.setColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
+    lf.useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
     juce::LookAndFeel::setDefaultLookAndFeel(&lf);
 
     auto& cache = *ImageCache::getInstance();

@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "mainwindow/MainComponent.h"
+#include "view/WindowHelpers.h"
 
 MainWindow::MainWindow(const juce::String& name)
     : pz::View::HookedComponentT<juce::DocumentWindow>(
@@ -50,6 +51,62 @@ void MainWindow::restoreSavedState(const juce::String& state)
 
     if (width > 0 && height > 0 && (getWidth() != width || getHeight() != height))
         setSize(width, height);
+}
+
+bool MainWindow::onMouseDown(const juce::MouseEvent& e)
+{
+    if (isDraggable() && !isFullScreen())
+    {
+        dragInProgress = true;
+        dragger.startDraggingComponent(this, e);
+    }
+    return true;
+}
+
+bool MainWindow::onMouseDrag(const juce::MouseEvent& e)
+{
+    if (dragInProgress)
+        dragger.dragComponent(this, e, getConstrainer());
+    return true;
+}
+
+bool MainWindow::onMouseUp(const juce::MouseEvent&)
+{
+    dragInProgress = false;
+    return true;
+}
+
+bool MainWindow::onMouseDoubleClick(const juce::MouseEvent&)
+{
+    if (auto* peer = getPeer())
+        pz::View::WindowHelpers::toggleZoom(*peer);
+    return true;
+}
+
+void MainWindow::mouseDown(const juce::MouseEvent& e)
+{
+    juce::DocumentWindow::mouseDown(e);
+}
+
+void MainWindow::mouseDrag(const juce::MouseEvent& e)
+{
+    juce::DocumentWindow::mouseDrag(e);
+}
+
+void MainWindow::mouseUp(const juce::MouseEvent& e)
+{
+    juce::DocumentWindow::mouseUp(e);
+}
+
+void MainWindow::mouseDoubleClick(const juce::MouseEvent& e)
+{
+    juce::DocumentWindow::mouseDoubleClick(e);
+}
+
+void MainWindow::resized()
+{
+    // With the native title bar there are no title-bar buttons or menu bar to lay out.
+    juce::ResizableWindow::resized();
 }
 
 void MainWindow::closeButtonPressed()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the local demo service with its sample catalogue and
-# runs the program against it. Without a display the program runs in a private X server, a
-# screenshot of its window is saved, and the script ends.
+# runs the program against it. Without a display the program runs in a private X server and walks
+# its main road (sign in, list, download, install), with a screenshot of each step.
 # Usage: tools/demo.sh
 set -euo pipefail
 
@@ -11,7 +11,21 @@ build=${STOWPORT_BUILD_DIR:-$root/build}
 "$root/tools/setup.sh" "$build"
 
 workdir=$(mktemp -d /tmp/stowport-demo.XXXXXX)
-"$build/tools/demo-service/stowport-demo-service" --port-file "$workdir/port" > "$workdir/service.log" 2>&1 &
+# The headless walk serves the sample with its stand-in installer padded by comment lines to a few
+# hundred kilobytes, paced, so that a download can be seen under way with its progress.
+serving=()
+if [ -z "${DISPLAY:-}" ]; then
+    sample="$root/tools/demo-service/data"
+    mkdir -p "$workdir/data/assets"
+    cp "$sample/installer-template.sh" "$workdir/data/installer-template.sh"
+    for _ in $(seq 1 300); do printf '#%0999d\n' 0; done >> "$workdir/data/installer-template.sh"
+    size=$(wc -c < "$workdir/data/installer-template.sh")
+    original=$(wc -c < "$sample/installer-template.sh")
+    sed "s/\"installerFileSize\": $original\b/\"installerFileSize\": $size/g" "$sample/catalogue.json" \
+        > "$workdir/data/catalogue.json"
+    serving=(--data "$workdir/data" --rate 60000)
+fi
+"$build/tools/demo-service/stowport-demo-service" --port-file "$workdir/port" "${serving[@]}" > "$workdir/service.log" 2>&1 &
 service=$!
 trap 'kill $service 2>/dev/null || true' EXIT
 
@@ -34,21 +48,16 @@ if [ -n "${DISPLAY:-}" ]; then
     exit 0
 fi
 
-shot="$build/stowport-demo.png"
-STOWPORT_FORCE_XVFB=1 "$root/tools/with-display.sh" bash -c '
-    "$1" & app=$!
-    window=""
-    for _ in $(seq 1 200); do
-        window=$(xdotool search --onlyvisible --class Stowport 2>/dev/null | head -n 1)
-        [ -n "$window" ] && break
-        sleep 0.05
-    done
-    sleep 1
-    import -window "${window:-root}" "$2"
-    for id in $(xdotool search --onlyvisible --class Stowport 2>/dev/null); do
-        wmctrl -i -c "$(printf 0x%x "$id")" || true
-    done
-    for _ in $(seq 1 100); do kill -0 $app 2>/dev/null || break; sleep 0.05; done
-    kill $app 2>/dev/null || true
-' demo "$build/Stowport" "$shot"
-echo "No display: the program ran in a private X server. Screenshot of its window: $shot"
+# Without a display the program walks its main road by itself in a private X server: the browser
+# sign-in goes through the real launcher (xdg-open) to a script that completes the demo service's
+# pages, and the program's own buttons are pressed with xdotool. A screenshot is saved at each step.
+shots="$build/demo-screenshots"
+mkdir -p "$shots"
+rm -f "$shots"/*.png
+export HOME="$workdir/home" XDG_CONFIG_HOME="$workdir/home/.config" XDG_DATA_HOME="$workdir/home/.local/share"
+mkdir -p "$HOME"
+export BROWSER="$root/tools/demo-browser.sh" STOWPORT_DEMO_BROWSER_LOG="$workdir/browser.log"
+
+STOWPORT_FORCE_XVFB=1 "$root/tools/with-display.sh" bash "$root/tools/demo-walk.sh" "$build/Stowport" "$shots"
+echo "No display: the program walked its main road in a private X server. Screenshots:"
+ls -1 "$shots"/*.png

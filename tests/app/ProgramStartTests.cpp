@@ -149,21 +149,28 @@ public:
     }
 
     /** Closes the window the way its close button does and waits for the program to end. */
+    /** A window mapped only a moment ago may not be managed yet, and then the window manager drops
+        the request (the main window takes longer to build than a bare one): it is asked again until
+        the program ends or the time is up. */
     std::optional<int> close()
     {
-        const auto windows = windowsOf(pid);
-        for (const auto& id : windows)
-            runQuietly({"wmctrl", "-i", "-c", id});
-        if (const auto status = waitForExit(closeNudgeAfterMs))
-            return status;
-
-        // JUCE reads X events only when the display connection turns readable, so a close request
-        // that an Xlib round trip of the message thread happened to read first waits in Xlib's
-        // queue until the next event arrives (seen under ThreadSanitizer, on a quiet display). On
-        // a desktop another event always comes; the pointer moving over the window plays that part.
-        for (const auto& id : windows)
-            runQuietly({"xdotool", "mousemove", "--window", id, "1", "1"});
-        return waitForExit();
+        // A close request can be lost twice over on a loaded machine: the window manager drops one for
+        // a window it has not finished taking on, and JUCE reads X events only when the display
+        // connection turns readable, so a request that an Xlib round trip of the message thread read
+        // first waits in Xlib's queue until the next event arrives. On a desktop another event always
+        // comes; here the pointer moving over the window plays that part, and the request is repeated.
+        const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(startTimeoutMs);
+        do
+        {
+            const auto windows = windowsOf(pid);
+            for (const auto& id : windows)
+                runQuietly({"wmctrl", "-i", "-c", id});
+            if (const auto status = waitForExit(closeNudgeAfterMs))
+                return status;
+            for (const auto& id : windows)
+                runQuietly({"xdotool", "mousemove", "--window", id, "1", "1"});
+        } while (juce::Time::getMillisecondCounter() < deadline);
+        return waitForExit(0);
     }
 
     juce::String standardError() const { return errorFile.loadFileAsString(); }

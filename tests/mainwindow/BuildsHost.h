@@ -22,7 +22,7 @@ class DarkDefaultLookAndFeel
 public:
     DarkDefaultLookAndFeel()
     {
-        lf.setColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
+        lf.useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
         juce::LookAndFeel::setDefaultLookAndFeel(&lf);
     }
 

@@ -487,7 +487,7 @@ TEST_P(ColourSchemes, EveryEntryBecomesALookAndFeelColourUnlessTheColourMapNames
 {
     const auto& c = GetParam();
     PlixSharedLookAndFeel lf(c.id);
-    lf.setColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
+    lf.useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
 
     EXPECT_EQ(lf.getColorSchemeId(), c.id);
     for (int id : {2000, 2050, 4031, 4089, 4618, 0x1000a00})

@@ -45,7 +45,7 @@ class ControlDrawing : public ::testing::Test
 protected:
     ControlDrawing()
     {
-        lf.setColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
+        lf.useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
         juce::LookAndFeel::setDefaultLookAndFeel(&lf);
     }
 

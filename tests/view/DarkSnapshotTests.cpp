@@ -76,7 +76,7 @@ public:
 TEST(DarkSnapshot, PrimitivesDrawInTheDarkColours)
 {
     PlixSharedLookAndFeel lf;
-    lf.setColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
+    lf.useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
     Primitives view(lf);
 
     const auto image = view.createComponentSnapshot(view.getLocalBounds(), true, 1.0f);

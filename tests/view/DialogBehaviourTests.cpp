@@ -220,7 +220,7 @@ TEST_F(DialogBehaviour, APlainContentClosesWithCancelAndTheDialogPassesHelpOn)
 
     // The colour the framework reads as the window's background follows the look and feel.
     PlixSharedLookAndFeel light(pz::View::Presentation::LookAndFeel::Light);
-    light.setColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
+    light.useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
     ASSERT_NE(light.findColour(Dialog::dialogBackgroundColourId),
               lf.findColour(Dialog::dialogBackgroundColourId));
     dialog->setLookAndFeel(&light);

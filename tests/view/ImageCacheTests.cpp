@@ -128,7 +128,7 @@ TEST_F(ImageCacheTest, RecolouringFollowsTheRememberedColour)
 TEST_F(ImageCacheTest, ThemedLogosTakeTheSchemeColours)
 {
     PlixSharedLookAndFeel lf;
-    lf.setColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
+    lf.useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
 
     struct Case
     {

@@ -97,7 +97,7 @@ TEST(LookAndFeel, OutOfRangeSchemeIdsFallBackToTheDefault)
 TEST(LookAndFeel, DarkColoursReachFindColourInPrecedenceOrder)
 {
     PlixSharedLookAndFeel lf;
-    lf.setColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
+    lf.useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
 
     // Scheme over defaults: Dark sets 2000, not 2008 or 2026.
     EXPECT_EQ(argbOf(lf, 2000), 0xffe9863au);
@@ -125,7 +125,7 @@ TEST(LookAndFeel, DarkColoursReachFindColourInPrecedenceOrder)
 TEST(LookAndFeel, ColourMapWinsOverTheSchemeAndDropsNegativeIds)
 {
     TableLookAndFeel lf;
-    lf.setColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
+    lf.useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
 
     const auto& current = lf.getCurrentScheme();
     EXPECT_FALSE(current.contains(-5));
@@ -139,7 +139,7 @@ TEST(LookAndFeel, BaseClassKeepsTheFrameworkSchemeWhereNoDefaultsExist)
 {
     LookAndFeel lf;
     const auto framework = juce::LookAndFeel_V4::getDarkColourScheme();
-    lf.setColourScheme(framework);
+    lf.useColourScheme(framework);
 
     EXPECT_EQ(lf.findColour(juce::ResizableWindow::backgroundColourId),
               framework.getUIColour(juce::LookAndFeel_V4::ColourScheme::windowBackground));

@@ -39,7 +39,7 @@ constexpr NamedScheme allSchemes[]{
 std::unique_ptr<PlixSharedLookAndFeel> lookAndFeelFor(LookAndFeel::ColorSchemeId id)
 {
     auto lf = std::make_unique<PlixSharedLookAndFeel>(id);
-    lf->setColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
+    lf->useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
     return lf;
 }
 

@@ -21,7 +21,7 @@ class DarkLookAndFeelTest : public ::testing::Test
 protected:
     DarkLookAndFeelTest()
     {
-        lf.setColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
+        lf.useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
         juce::LookAndFeel::setDefaultLookAndFeel(&lf);
     }
 

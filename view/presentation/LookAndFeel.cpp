@@ -23,7 +23,7 @@ void LookAndFeel::releaseAsDefault()
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
 }
 
-void LookAndFeel::setColourScheme(const juce::LookAndFeel_V4::ColourScheme& frameworkScheme)
+void LookAndFeel::useColourScheme(const juce::LookAndFeel_V4::ColourScheme& frameworkScheme)
 {
     currentScheme = {};
 

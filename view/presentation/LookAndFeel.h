@@ -23,8 +23,9 @@ namespace pz::View::Presentation
 
     JUCE's V4 look and feel keeps only nine colours and sets its widgets' colours in a private
     function, so the full table lives here (ColourScheme) and the nine UI colours are handed to
-    LookAndFeel_V4::setColourScheme in the middle of initialiseColours(). Set a scheme through this
-    class's setColourScheme, which runs initialiseColours(). */
+    LookAndFeel_V4::setColourScheme in the middle of initialiseColours(). A scheme is set through
+    useColourScheme, which runs initialiseColours(); the framework's own setColourScheme is not
+    virtual and would skip it, so it is not reachable through this class or its subclasses. */
 class LookAndFeel : public juce::LookAndFeel_V4
 {
 public:
@@ -49,7 +50,7 @@ public:
     ~LookAndFeel() override;
 
     /** Makes the nine colours of a framework scheme the current scheme and rebuilds all colours. */
-    void setColourScheme(const juce::LookAndFeel_V4::ColourScheme& frameworkScheme);
+    void useColourScheme(const juce::LookAndFeel_V4::ColourScheme& frameworkScheme);
 
     /** Rebuilds the current scheme and the colour table: defaults, the selected scheme, the
         framework's own widget colours from UI colours 0-8, the colour map, then every entry of the
@@ -121,6 +122,8 @@ protected:
     void releaseAsDefault();
 
 private:
+    using juce::LookAndFeel_V4::setColourScheme;
+
     ColorSchemeId colorSchemeId;
     ColourScheme currentScheme;
 

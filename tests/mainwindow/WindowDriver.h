@@ -1,0 +1,83 @@
+// Drives the main window the way a user's mouse does: events enter through the window's peer at
+// screen positions, so the framework does its own hit testing, click and double-click detection,
+// and a drag that moves the window keeps following the pointer on the screen.
+#pragma once
+
+#include "app/JuceIncludes.h"
+#include "harness/TestHarness.h"
+
+namespace stowport::test
+{
+
+class WindowDriver
+{
+public:
+    /** Moves the system pointer out of the way, so that it sends no events of its own. */
+    WindowDriver() { juce::Desktop::setMousePosition({1279, 1023}); }
+
+    void press(juce::Component& window, juce::Point<int> screen) { send(window, screen, true); }
+    void drag(juce::Component& window, juce::Point<int> screen) { send(window, screen, true); }
+    void release(juce::Component& window, juce::Point<int> screen) { send(window, screen, false); }
+
+    /** A full click in the middle of a component (or at a point of it). */
+    void click(juce::Component& target, std::optional<juce::Point<int>> local = {})
+    {
+        auto* window = target.getTopLevelComponent();
+        const auto screen = target.localPointToGlobal(local.value_or(target.getLocalBounds().getCentre()));
+        send(*window, screen, false);
+        press(*window, screen);
+        release(*window, screen);
+        gap();
+    }
+
+    /** Two clicks close enough in time to count as a double click. */
+    void doubleClick(juce::Component& target, juce::Point<int> local)
+    {
+        auto* window = target.getTopLevelComponent();
+        const auto screen = target.localPointToGlobal(local);
+        for (int i = 0; i < 2; ++i)
+        {
+            press(*window, screen);
+            release(*window, screen);
+        }
+        gap();
+    }
+
+private:
+    void gap() { time += 1000; } // the next press starts a click of its own
+
+    void send(juce::Component& window, juce::Point<int> screen, bool down)
+    {
+        auto* peer = window.getPeer();
+        if (peer == nullptr)
+            return;
+
+        // A window being dragged follows the system pointer rather than the event, so the pointer
+        // goes where the event says first.
+        juce::Desktop::setMousePosition(screen);
+        time += 20;
+        const auto mods =
+            down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
+        const auto position = peer->globalToLocal(screen.toFloat());
+        juce::ModifierKeys::currentModifiers = mods;
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, position, mods,
+                               juce::MouseInputSource::defaultPressure,
+                               juce::MouseInputSource::defaultOrientation, time);
+        juce::ModifierKeys::currentModifiers = mods.withoutMouseButtons();
+    }
+
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
+/** Saves a picture of a component under the test artefacts and returns its file. */
+inline juce::File savePicture(juce::Component& component, const juce::String& name)
+{
+    const auto image = component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
+    const auto file = artifactsFolder().getChildFile(name);
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat().writeImageToStream(image, out);
+    return file;
+}
+
+} // namespace stowport::test
