@@ -62,7 +62,7 @@ protected:
     void SetUp() override
     {
         AccountServiceTest::SetUp();
-        lf.setColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
+        lf.useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
         juce::LookAndFeel::setDefaultLookAndFeel(&lf);
         // The secret the program refreshes the form's tokens with.
         api().SetClientSecret(AccountRoutes::passwordClientSecret());

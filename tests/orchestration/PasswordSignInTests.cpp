@@ -113,7 +113,7 @@ protected:
     void SetUp() override
     {
         OrchestrationTest::SetUp();
-        lf.setColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
+        lf.useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
         juce::LookAndFeel::setDefaultLookAndFeel(&lf);
         // As after an earlier password sign-in in this run.
         ApiClient::instance().loginFlow = 0;

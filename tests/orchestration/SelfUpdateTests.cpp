@@ -111,7 +111,7 @@ protected:
     void SetUp() override
     {
         OrchestrationTest::SetUp();
-        lf.setColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
+        lf.useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
         juce::LookAndFeel::setDefaultLookAndFeel(&lf);
         signIn();
     }

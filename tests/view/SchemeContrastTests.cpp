@@ -160,7 +160,7 @@ TEST_P(SchemeContrast, EachPairReachesTheContrastItsRoleNeeds)
 {
     const auto& scheme = GetParam();
     PlixSharedLookAndFeel lf(scheme.id);
-    lf.setColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
+    lf.useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
 
     for (const auto& pair : pairs())
     {

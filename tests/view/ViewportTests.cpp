@@ -168,7 +168,7 @@ TEST(Viewport, ScrollingWithoutAVisibleBarIsAnnouncedToo)
 TEST(Viewport, AScrolledViewDrawsItsContentAndAThemedBar)
 {
     pz::View::Presentation::PlixSharedLookAndFeel lf;
-    lf.setColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
+    lf.useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
 
     /** Rows of alternating shades, so that the scrolled position shows in the picture. */
     struct Rows : public juce::Component
