@@ -223,9 +223,11 @@ TEST_F(SelfUpdateTest, AnExpiredBuildUpdatesThroughItsDialogAndQuits)
     const auto picture = dialog->createComponentSnapshot(dialog->getLocalBounds(), true, 1.0f);
     savePicture(picture, "update-required.png");
     EXPECT_EQ(picture.getWidth(), 400);
-    const auto area = lf.isColourSpecified(ViewWithButtonBar::areaColourId)
-                          ? lf.findColour(ViewWithButtonBar::areaColourId)
-                          : Dialog::backgroundOf(lf);
+    // Drawn with whatever look the dialog has (the program's own once its main window exists).
+    const auto& used = dialog->getLookAndFeel();
+    const auto area = used.isColourSpecified(ViewWithButtonBar::areaColourId)
+                          ? used.findColour(ViewWithButtonBar::areaColourId)
+                          : Dialog::backgroundOf(used);
     EXPECT_EQ(picture.getPixelAt(200, 5), area);
 
     // The chain of product checks stopped at the program's own.
