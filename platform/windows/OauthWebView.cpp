@@ -54,19 +54,27 @@ OauthWebView::~OauthWebView()
     background.drain();
 }
 
-std::unique_ptr<OauthWebView> OauthWebView::createForAccountService(int flow)
+OauthWebView::Attempt OauthWebView::attemptForAccountService()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
     auto& api = ApiClient::instance();
     const auto endpoints = pz::App::Endpoints::current();
-    const auto accountService =
-        api.useTestAccounts.load() ? endpoints.accountServiceTest : endpoints.accountService;
 
-    auto request = AuthorizationRequest::create();
-    auto rules = SignInNavigation::rulesFor(endpoints, accountService, request.state);
-    auto view = std::make_unique<OauthWebView>(flow, std::move(request), std::move(rules));
-    view->showSignInPage(accountService, api.getClientId());
+    Attempt attempt;
+    attempt.accountService =
+        api.useTestAccounts.load() ? endpoints.accountServiceTest : endpoints.accountService;
+    attempt.clientId = api.getClientId();
+    attempt.request = AuthorizationRequest::create();
+    attempt.rules = SignInNavigation::rulesFor(endpoints, attempt.accountService, attempt.request.state);
+    return attempt;
+}
+
+std::unique_ptr<OauthWebView> OauthWebView::createForAccountService(int flow)
+{
+    auto attempt = attemptForAccountService();
+    auto view = std::make_unique<OauthWebView>(flow, attempt.request, std::move(attempt.rules));
+    view->showSignInPage(attempt.accountService, attempt.clientId);
     return view;
 }
 

@@ -26,6 +26,18 @@ public:
     OauthWebView(int signInFlow, AuthorizationRequest request, SignInNavigation::Rules rules);
     ~OauthWebView() override;
 
+    /** What a fresh attempt against the account service as configured now is made of. */
+    struct Attempt
+    {
+        AuthorizationRequest request;
+        SignInNavigation::Rules rules;
+        juce::URL accountService;
+        std::string clientId;
+    };
+
+    /** A fresh attempt against the account service as configured now. Message thread. */
+    static Attempt attemptForAccountService();
+
     /** A view for a fresh attempt against the account service as configured now, already on its way
         to the sign-in page. Message thread. */
     static std::unique_ptr<OauthWebView> createForAccountService(int signInFlow);

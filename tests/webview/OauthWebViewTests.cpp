@@ -12,6 +12,8 @@
 #include "platform/windows/WebviewDialog.h"
 #include "view/Dialog.h"
 
+#include <gmock/gmock.h>
+
 #include <mutex>
 
 namespace stowport::test
@@ -68,6 +70,22 @@ public:
     int closes = 0;
 };
 
+/** The view under test, which tells when its web engine has shown its first, blank page. */
+class SettlingWebView : public OauthWebView
+{
+public:
+    using OauthWebView::OauthWebView;
+
+    void pageFinishedLoading(const juce::String& url) override
+    {
+        OauthWebView::pageFinishedLoading(url);
+        if (url == "about:blank")
+            blankPageShown = true;
+    }
+
+    bool blankPageShown = false;
+};
+
 class OauthWebViewTest : public AccountServiceTest
 {
 protected:
@@ -76,13 +94,27 @@ protected:
         AccountServiceTest::SetUp();
         request = AuthorizationRequest::create();
         const juce::URL accountService(juce::String(service.baseUrl()));
-        auto view = makeWebView<OauthWebView>(
-            flowNumber, request,
-            SignInNavigation::rulesFor(pz::App::Endpoints::current(), accountService, request.state));
+        auto view = makeSettledView(flowNumber, SignInNavigation::rulesFor(pz::App::Endpoints::current(),
+                                                                           accountService, request.state));
         webView = view.get();
         dialog = std::make_unique<CountingDialog>();
         dialog->setContentOwned(new WebViewWrapper(std::move(view)), false);
         dialog->setSize(480, 600);
+    }
+
+    /** A view whose engine has shown its blank first page. The tests play the engine's part
+        themselves, so nothing of the engine's own may come between; and a view whose engine is still
+        reporting must not be deleted (the toolkit's bridge to the engine would wait for the message
+        thread while the message thread waits for it). */
+    std::unique_ptr<SettlingWebView> makeSettledView(int flow, SignInNavigation::Rules rules,
+                                                     AuthorizationRequest const* attempt = nullptr)
+    {
+        auto view =
+            makeWebView<SettlingWebView>(flow, attempt != nullptr ? *attempt : request, std::move(rules));
+        auto* settling = view.get();
+        EXPECT_TRUE(pumpUntil([settling] { return settling->blankPageShown; }, 30000))
+            << "the web engine did not start";
+        return view;
     }
 
     void TearDown() override
@@ -285,8 +317,10 @@ TEST_F(OauthWebViewTest, SignInPagesStayOtherWebPagesGoToTheSystemBrowser)
 
     ASSERT_TRUE(pumpUntil([&] { return browser.addresses().size() == 2; }, 5000));
     pumpFor(200);
-    EXPECT_EQ(browser.addresses(), (std::vector<juce::String>{"https://www.brevant.example/privacy?a=1&b=%20",
-                                                              "https://accounts.google.example/popup"}));
+    // Each launch runs on a worker of its own, so they may arrive in either order.
+    EXPECT_THAT(browser.addresses(),
+                ::testing::UnorderedElementsAre(juce::String("https://www.brevant.example/privacy?a=1&b=%20"),
+                                                juce::String("https://accounts.google.example/popup")));
     EXPECT_TRUE(presenter.shown.empty());
     EXPECT_EQ(dialog->closes, 0);
 
@@ -297,13 +331,15 @@ TEST_F(OauthWebViewTest, SignInPagesStayOtherWebPagesGoToTheSystemBrowser)
     EXPECT_EQ(presenter.shown.front().parent, nullptr);
 }
 
-TEST_F(OauthWebViewTest, AViewForTheConfiguredAccountServiceKeepsItsPagesAndWaitsForItsOwnState)
+TEST_F(OauthWebViewTest, AnAttemptForTheConfiguredAccountServiceKeepsItsPagesAndWaitsForItsOwnState)
 {
-    std::unique_ptr<OauthWebView> made;
-    {
-        const ScopedWebEngineChildAsProgram asProgram;
-        made = OauthWebView::createForAccountService(5);
-    }
+    const auto attempt = OauthWebView::attemptForAccountService();
+    EXPECT_EQ(attempt.accountService.toString(false), juce::String(service.baseUrl()));
+    EXPECT_EQ(attempt.clientId, api().getClientId());
+    EXPECT_NE(attempt.request.state, request.state);
+    EXPECT_EQ(attempt.rules.state, attempt.request.state);
+
+    auto made = makeSettledView(5, attempt.rules, &attempt.request);
     EXPECT_EQ(made->getSignInFlow(), 5);
     EXPECT_FALSE(made->isAuthorised());
     EXPECT_TRUE(made->pageAboutToLoad(juce::String(service.baseUrl()) + "/login?ReturnUrl=x"));
@@ -328,10 +364,9 @@ TEST_F(OauthWebViewTest, OutsideADialogTheRedirectIsStillTakenAndTheWindowStays)
 {
     dialog.reset();
 
-    auto view = makeWebView<OauthWebView>(
-        flowNumber, request,
-        SignInNavigation::rulesFor(pz::App::Endpoints::current(), juce::URL(juce::String(service.baseUrl())),
-                                   request.state));
+    auto view = makeSettledView(
+        flowNumber, SignInNavigation::rulesFor(pz::App::Endpoints::current(),
+                                               juce::URL(juce::String(service.baseUrl())), request.state));
     auto* inWindow = view.get();
     WebviewDialog window("Sign In", std::make_unique<WebViewWrapper>(std::move(view)));
     window.setSize(400, 500);
@@ -347,7 +382,7 @@ TEST_F(OauthWebViewTest, TheHolderAndTheWindowGiveTheirContentAllOfTheirRoom)
     dialog.reset();
 
     auto holder = std::make_unique<WebViewWrapper>(
-        makeWebView<OauthWebView>(flowNumber, request, SignInNavigation::Rules{{}, {}, request.state}));
+        makeSettledView(flowNumber, SignInNavigation::Rules{{}, {}, request.state}));
     auto* holderPtr = holder.get();
     WebviewDialog window("Sign In", std::move(holder));
     window.setSize(420, 380);
