@@ -53,9 +53,10 @@ public:
     bool sawAfter(juce::String const& first, juce::String const& later) const
     {
         const std::lock_guard<std::mutex> guard(lock);
-        const auto start = std::find_if(events.begin(), events.end(), [&](auto const& e) { return e.startsWith(first); });
-        return start != events.end() &&
-               std::any_of(std::next(start), events.end(), [&](auto const& e) { return e.startsWith(later); });
+        const auto start =
+            std::find_if(events.begin(), events.end(), [&](auto const& e) { return e.startsWith(first); });
+        return start != events.end() && std::any_of(std::next(start), events.end(),
+                                                    [&](auto const& e) { return e.startsWith(later); });
     }
 
 private:
@@ -153,8 +154,8 @@ protected:
     void signInThroughThePage(OauthWebView& view, juce::String const& artifactName)
     {
         view.showSignInPage(accountService, api().getClientId());
-        ASSERT_TRUE(pumpUntil([&] { return log->saw("finished " + accountService.toString(false) + "/login"); },
-                              60000))
+        ASSERT_TRUE(pumpUntil(
+            [&] { return log->saw("finished " + accountService.toString(false) + "/login"); }, 60000))
             << "the web engine did not load the sign-in page: " << joined(log->all());
 
         // The page is drawn a moment after it has loaded.
@@ -217,7 +218,8 @@ protected:
         thread waits for it. */
     bool waitUntilTheEngineIsQuiet()
     {
-        return pumpUntil([&] { return log->sawAfter("refuse http://localhost:4342/callback", "finished "); }, 20000);
+        return pumpUntil([&] { return log->sawAfter("refuse http://localhost:4342/callback", "finished "); },
+                         20000);
     }
 
     ScriptedPresenter presenter;
