@@ -144,6 +144,10 @@ public:
     void SetAuthCompletionStatus(int result, int loginRequest);
     void SignOut();
 
+    /** Whether the embedded sign-in may show an address: https (plain http only on loopback) on one
+        of the allowed sign-in hosts or beneath one. Defined beside that list. */
+    static bool IsOauthDomainWhiteListed(juce::String const& url);
+
     /** The authorization-code grant of the browser sign-in, with its PKCE verifier. Stores the
         tokens and the user, tells the login-state listeners on the message thread, and returns the
         access token (empty on failure). Once `abandoned` answers true the reply is dropped and

@@ -28,6 +28,10 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Started again as a web view's engine process: the toolkit takes over, as in the program.
+    if (argc >= 2 && juce::String(argv[1]) == "--juce-gtkwebkitfork-child")
+        return juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+
     ::testing::InitGoogleTest(&argc, argv);
 
     // Paths derived from these would escape the per-test HOME.

@@ -35,6 +35,59 @@ void sendHtml(httplib::Response& response, int status, const std::string& text)
     response.status = status;
     response.set_content("<!doctype html><html><body>" + text + "</body></html>", "text/html");
 }
+
+std::string htmlEscaped(const std::string& text)
+{
+    std::string escaped;
+    for (const char c : text)
+    {
+        switch (c)
+        {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '\'':
+            escaped += "&#39;";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// The demo user's sign-in page: who is signing in, and a button at the foot of the page that goes
+// on to the authorise step.
+std::string loginPage(const std::string& returnUrl)
+{
+    const auto user = AccountRoutes::demoUser();
+    return "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Sign in - Tonmere</title>"
+           "<style>"
+           "body{margin:0;font-family:'DejaVu Sans',sans-serif;background:#f2f3f5;color:#1d1f24}"
+           "header{background:#1c2d1a;color:#fff;padding:18px 24px;font-size:20px;font-weight:bold}"
+           "main{padding:24px}"
+           "h1{font-size:24px;margin:0 0 12px}"
+           "p{font-size:15px;margin:0 0 8px;color:#4a4f59}"
+           "#continue{position:fixed;left:24px;right:24px;bottom:24px;height:56px;line-height:56px;"
+           "text-align:center;background:#35e081;color:#1c2d1a;font-size:18px;font-weight:bold;"
+           "border-radius:6px;text-decoration:none}"
+           "</style></head><body>"
+           "<header>Tonmere</header><main><h1>Sign in</h1>"
+           "<p>Demo account: <b>" +
+           htmlEscaped(user.name) + "</b></p><p>" + htmlEscaped(user.email) +
+           "</p></main>"
+           "<a id=\"continue\" href=\"" +
+           htmlEscaped(returnUrl) + "\">Continue</a></body></html>";
+}
 } // namespace
 
 AccountRoutes::User AccountRoutes::demoUser()
@@ -103,6 +156,12 @@ void AccountRoutes::setAuthorizeMode(AuthorizeMode mode)
 {
     const std::lock_guard<std::mutex> guard(lock);
     authorizeMode = mode;
+}
+
+void AccountRoutes::setShowLoginPage(bool show)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    showLoginPage = show;
 }
 
 void AccountRoutes::setUserFailure(UserFailure failure)
@@ -328,7 +387,16 @@ void AccountRoutes::handleLogin(const httplib::Request& request, httplib::Respon
     if (target.rfind(path, 0) != 0 && target.rfind(owner.baseUrl() + path, 0) != 0)
         return sendHtml(response, 400, "Unknown ReturnUrl");
 
-    response.set_redirect(target, 302);
+    bool show = false;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        show = showLoginPage;
+    }
+    if (!show)
+        return response.set_redirect(target, 302);
+
+    response.status = 200;
+    response.set_content(loginPage(target), "text/html");
 }
 
 void AccountRoutes::handleAuthorize(const httplib::Request& request, httplib::Response& response)

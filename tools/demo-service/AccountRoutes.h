@@ -78,6 +78,9 @@ public:
 
     void setTokenFailure(TokenFailure failure);
     void setAuthorizeMode(AuthorizeMode mode);
+    /** true: the sign-in page shows itself with a "Continue" button instead of sending the browser
+        straight on, as a real sign-in page waits for its user. */
+    void setShowLoginPage(bool show);
     void setUserFailure(UserFailure failure);
 
     /** While held, token requests wait (unanswered) until releaseTokenReplies(). */
@@ -122,6 +125,7 @@ private:
     std::map<std::string, IssuedCode> authorizationCodes;
     TokenFailure tokenFailure = TokenFailure::None;
     AuthorizeMode authorizeMode = AuthorizeMode::Approve;
+    bool showLoginPage = false;
     UserFailure userFailure = UserFailure::None;
     bool holding = false;
     bool releasing = false;
