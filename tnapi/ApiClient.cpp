@@ -608,15 +608,17 @@ void ApiClient::SetAuthCompletionStatus(int result, int loginRequest)
         });
 }
 
+void ApiClient::forgetTokens()
+{
+    const Lock lock(tokenMutex);
+    accessToken.clear();
+    refreshToken.clear();
+    authorised = false;
+}
+
 void ApiClient::SignOut()
 {
-    {
-        const Lock lock(tokenMutex);
-        accessToken.clear();
-        refreshToken.clear();
-        authorised = false;
-    }
-
+    forgetTokens();
     loginStateListeners.call([](ITNAPILoginStateListener& l) { l.OnSignOut(); });
 }
 
@@ -655,14 +657,6 @@ ApiClient::Grant ApiClient::exchangeAuthorizationCode(std::string const& code,
                          .withParameter("code_verifier", juce::String(codeVerifier));
 
     SIMULATE_CONNECTION_DELAY("RequestAccessTokenWithAuthorizationCode", simulatedDelayMs);
-
-    const auto forgetTokens = [this]
-    {
-        const Lock lock(tokenMutex);
-        refreshToken.clear();
-        accessToken.clear();
-        authorised = false;
-    };
 
     auto reply = sendTokenRequest(url);
     Grant grant;
@@ -799,14 +793,6 @@ ApiClient::Grant ApiClient::passwordGrant(std::string const& name, std::string c
     }
 
     // Whatever fails, the sign-in leaves no token behind.
-    const auto forgetTokens = [this]
-    {
-        const Lock lock(tokenMutex);
-        refreshToken.clear();
-        accessToken.clear();
-        authorised = false;
-    };
-
     // The service's own words on a failure: its message, else its error, else the reply itself.
     const auto messageOf = [](juce::var const& parsed, juce::String const& body)
     {

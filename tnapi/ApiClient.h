@@ -268,6 +268,8 @@ private:
         `tokenTimeoutMs`, up to 5 redirects. A reply is `answered` (its status and body filled in),
         or has the result 1; interpretReply then judges an answered one. */
     Reply sendTokenRequest(juce::URL const& urlWithParameters);
+    /** Drops both tokens: the account is signed out as far as this client knows. */
+    void forgetTokens();
     juce::var interpretReply(Reply& reply);
     Grant refreshAccessToken(std::string const& refreshToken);
     void askListenersToSignIn();
