@@ -65,6 +65,12 @@ void BuildsViewContainer::setBuildData(std::vector<BuildInfo> const& builds)
     if (listView == nullptr)
         return;
 
+    // The list is hidden while its rows change: a component that is showing asks the window system
+    // whether the window is minimised on every move of it or of a child, a round trip per call,
+    // which made a switch to a long list cost a few hundred milliseconds.
+    const bool wasVisible = listView->isVisible();
+    listView->setVisible(false);
+
     // Off the list first: a row someone still holds leaves the list at once all the same.
     listView->removeAllChildren();
     listView->items.clear();
@@ -81,6 +87,7 @@ void BuildsViewContainer::setBuildData(std::vector<BuildInfo> const& builds)
 
     listView->resized();
     resized();
+    listView->setVisible(wasVisible);
 }
 
 void BuildsViewContainer::onFileWatcherUpdate()

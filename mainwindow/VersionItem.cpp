@@ -49,7 +49,7 @@ VersionItem::VersionItem(BuildInfo const& build)
 
     statusIcon.placement = juce::RectanglePlacement::centred;
 
-    updateLabelText();
+    // The texts come with the state, from refreshVersionStatus below.
     hasReleaseDate = buildInfo.releaseDate.toMilliseconds() > 0;
 
     upToDateLabel.setText("Up To Date", juce::dontSendNotification);
@@ -98,7 +98,7 @@ void VersionItem::refreshVersionStatus()
         status = Waiting;
 
     setButtonStatus(status);
-    updateLabelText();
+    updateLabelText(installed);
     resized();
 }
 
@@ -124,6 +124,11 @@ juce::String VersionItem::releaseText(juce::Time date)
 
 void VersionItem::updateLabelText()
 {
+    updateLabelText(UpdateManager::getInstalledProductVersion(buildInfo.clientId));
+}
+
+void VersionItem::updateLabelText(juce::String const& installed)
+{
     auto name = juce::String();
     if (auto* app = StowportApplication::getApp())
         name = app->getProductName(nameClientId());
@@ -136,7 +141,6 @@ void VersionItem::updateLabelText()
     sizeLabel.setTooltip("File download size");
 
     // A plain comparison of the texts, on purpose: it decides only whether the line is shown.
-    const auto installed = UpdateManager::getInstalledProductVersion(buildInfo.clientId);
     olderVersionInstalled = installed.isNotEmpty() && installed.compare(buildInfo.version) < 0;
     if (olderVersionInstalled)
     {

@@ -98,6 +98,8 @@ public:
     static constexpr juce::uint32 updateAvailableArgb = 0xffffd618;
 
 private:
+    /** updateLabelText with the installed version already read (reading it is a file read). */
+    void updateLabelText(juce::String const& installed);
     ClientId nameClientId() const;
     bool isQueued() const;
     void leaveQueue();
