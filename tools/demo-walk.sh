@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The headless demo's walk along the main road, run inside a private X server by tools/demo.sh:
-# start signed out, sign in from the strip (through xdg-open and $BROWSER), see the list, download
+# start signed out, sign in from the strip (through xdg-open and $BROWSER), decline the offer of the
+# program's own update, see the list, download
 # and install the first build, check for updates again. Presses the program's own buttons with
 # xdotool at their places in the window and saves a screenshot of each step.
 # Usage: demo-walk.sh PROGRAM SCREENSHOT-FOLDER
@@ -33,11 +34,26 @@ shot() { # name
     echo "  $shots/$1.png"
 }
 
+# A box the program puts up over its window (with the sample catalogue, a signed-in start offers
+# the program's own newer build): saved as a step of its own, then declined with Escape, its "No".
+answer_boxes() { # name
+    local box
+    for box in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+        [ "$box" = "$window" ] && continue
+        import -window "$box" "$shots/$1.png"
+        echo "  $shots/$1.png"
+        xdotool windowactivate --sync "$box" key Escape 2>/dev/null || true
+        sleep 1
+    done
+}
+
 sleep 3
 shot 1-signed-out
 
 press 475 106 # the strip's "Please sign in to Tonmere..."
 sleep 8
+answer_boxes 2-update-offered
+sleep 1
 shot 2-signed-in-list
 
 press 100 148 # the second tab
@@ -51,6 +67,7 @@ sleep 3
 shot 4-downloading
 
 sleep 15 # the rest of the download, the stand-in installer and the install watch
+answer_boxes 5-box
 shot 5-up-to-date
 
 wmctrl -i -c "$(printf 0x%x "$window")" 2>/dev/null || true
