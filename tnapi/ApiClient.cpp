@@ -608,6 +608,27 @@ void ApiClient::SetAuthCompletionStatus(int result, int loginRequest)
         });
 }
 
+bool ApiClient::sendSignInGrant(juce::URL const& url, std::function<bool()> const& isAbandoned, Grant& grant,
+                                Reply& reply, juce::var& parsed)
+{
+    reply = sendTokenRequest(url);
+    grant.status = reply.status;
+    grant.result = reply.result;
+    if (isAbandoned())
+        return false;
+
+    // No answer ends a sign-in with no token left behind.
+    if (!reply.answered)
+    {
+        forgetTokens();
+        return false;
+    }
+
+    parsed = interpretReply(reply);
+    grant.result = reply.result;
+    return true;
+}
+
 void ApiClient::forgetTokens()
 {
     const Lock lock(tokenMutex);
@@ -658,21 +679,11 @@ ApiClient::Grant ApiClient::exchangeAuthorizationCode(std::string const& code,
 
     SIMULATE_CONNECTION_DELAY("RequestAccessTokenWithAuthorizationCode", simulatedDelayMs);
 
-    auto reply = sendTokenRequest(url);
     Grant grant;
-    grant.status = reply.status;
-    grant.result = reply.result;
-    if (isAbandoned())
+    Reply reply;
+    juce::var parsed;
+    if (!sendSignInGrant(url, isAbandoned, grant, reply, parsed))
         return grant;
-
-    if (!reply.answered)
-    {
-        forgetTokens();
-        return grant;
-    }
-
-    const auto parsed = interpretReply(reply);
-    grant.result = reply.result;
     if (!isSuccess(reply.result))
     {
         forgetTokens();
@@ -792,7 +803,6 @@ ApiClient::Grant ApiClient::passwordGrant(std::string const& name, std::string c
         lastResult = Results::ok;
     }
 
-    // Whatever fails, the sign-in leaves no token behind.
     // The service's own words on a failure: its message, else its error, else the reply itself.
     const auto messageOf = [](juce::var const& parsed, juce::String const& body)
     {
@@ -802,21 +812,11 @@ ApiClient::Grant ApiClient::passwordGrant(std::string const& name, std::string c
         return message.isNotEmpty() ? message : parsed.getProperty("error", {}).toString();
     };
 
-    auto reply = sendTokenRequest(url);
     Grant grant;
-    grant.status = reply.status;
-    grant.result = reply.result;
-    if (isAbandoned())
+    Reply reply;
+    juce::var parsed;
+    if (!sendSignInGrant(url, isAbandoned, grant, reply, parsed))
         return grant;
-
-    if (!reply.answered)
-    {
-        forgetTokens();
-        return grant;
-    }
-
-    const auto parsed = interpretReply(reply);
-    grant.result = reply.result;
     grant.message = messageOf(parsed, reply.body);
 
     const auto access = parsed.getProperty("access_token", {}).toString().toStdString();

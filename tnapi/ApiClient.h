@@ -270,6 +270,10 @@ private:
     Reply sendTokenRequest(juce::URL const& urlWithParameters);
     /** Drops both tokens: the account is signed out as far as this client knows. */
     void forgetTokens();
+    /** Sends a sign-in grant (code or password) and reads its answer into `grant` and `parsed`.
+        False when the sign-in ends here: abandoned (nothing changed) or unanswered (tokens dropped). */
+    bool sendSignInGrant(juce::URL const& url, std::function<bool()> const& isAbandoned, Grant& grant,
+                         Reply& reply, juce::var& parsed);
     juce::var interpretReply(Reply& reply);
     Grant refreshAccessToken(std::string const& refreshToken);
     void askListenersToSignIn();

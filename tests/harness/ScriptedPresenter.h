@@ -2,7 +2,9 @@
 
 #include "app/MessagePresenter.h"
 
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace stowport::test
@@ -21,6 +23,8 @@ public:
     bool askYesNo(const Message& message) override
     {
         shown.push_back(message);
+        if (whileOpen)
+            whileOpen();
         if (answers.empty())
             return false;
         const bool yes = answers.front();
@@ -35,7 +39,15 @@ public:
             onClosed();
     }
 
+    /** How many boxes of this title were shown. */
+    int count(const juce::String& title) const
+    {
+        return static_cast<int>(std::count_if(shown.begin(), shown.end(),
+                                              [&title](const Message& m) { return m.title == title; }));
+    }
+
     std::vector<Message> shown;
+    std::function<void()> whileOpen; // runs while a question is open, before it is answered
 
 private:
     std::deque<bool> answers;

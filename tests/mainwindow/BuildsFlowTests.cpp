@@ -5,6 +5,8 @@
 // question is open is left alone; the sign-in strip follows the sign-in state without probing.
 
 #include "BuildsHost.h"
+#include "harness/NoBrowser.h"
+#include "harness/ScriptedPresenter.h"
 
 #include "AccountRoutes.h"
 #include "AssetRoutes.h"
@@ -30,60 +32,6 @@ namespace
 using BuildInfo = pz::Features::UpdateManager::BuildInfo;
 using ClientId = pz::Features::UpdateManager::ClientId;
 using pz::App::MessagePresenter;
-
-/** Answers the program's questions from a queue (No when it runs out) and records every box. A
-    hook may act while a question is open, as the message loop of a real box lets things happen. */
-class FlowPresenter : public MessagePresenter
-{
-public:
-    FlowPresenter() { MessagePresenter::set(this); }
-    ~FlowPresenter() override { MessagePresenter::set(nullptr); }
-
-    bool askYesNo(const Message& message) override
-    {
-        shown.push_back(message);
-        if (whileOpen)
-            whileOpen();
-        if (answers.empty())
-            return false;
-        const bool yes = answers.front();
-        answers.pop_front();
-        return yes;
-    }
-
-    void showNotice(const Message& message, std::function<void()> onClosed) override
-    {
-        shown.push_back(message);
-        if (onClosed)
-            onClosed();
-    }
-
-    int count(const juce::String& title) const
-    {
-        return static_cast<int>(std::count_if(shown.begin(), shown.end(),
-                                              [&title](const Message& m) { return m.title == title; }));
-    }
-
-    std::deque<bool> answers;
-    std::vector<Message> shown;
-    std::function<void()> whileOpen;
-};
-
-/** Keeps the browser shut; counts what would have been opened. */
-class NoBrowser : public pz::Features::Account::BrowserLauncher
-{
-public:
-    NoBrowser() { BrowserLauncher::set(this); }
-    ~NoBrowser() override { BrowserLauncher::set(nullptr); }
-
-    bool openInBrowser(juce::URL const&) override
-    {
-        ++launches;
-        return false;
-    }
-
-    std::atomic<int> launches{0};
-};
 
 class BuildsFlowTest : public ::testing::Test
 {
@@ -219,8 +167,8 @@ protected:
         return shown;
     }
 
-    NoBrowser browser;
-    FlowPresenter presenter;
+    stowport::test::NoBrowser browser;
+    stowport::test::ScriptedPresenter presenter;
     stowport::test::DarkDefaultLookAndFeel look;
     stowport::demo::DemoService service;
     std::unique_ptr<stowport::test::BuildsHost> host;
@@ -297,7 +245,7 @@ TEST_F(BuildsFlowTest, ASecondRowAsksThenWaitsThenDownloadsAfterTheFirst)
     ASSERT_NO_FATAL_FAILURE(startHeld(first));
 
     // No: nothing is queued and the row keeps its caption.
-    presenter.answers.push_back(false);
+    presenter.answer(false);
     click(third);
     EXPECT_EQ(presenter.count("Download In Progress"), 1);
     EXPECT_EQ(presenter.shown.back().text,
@@ -307,7 +255,7 @@ TEST_F(BuildsFlowTest, ASecondRowAsksThenWaitsThenDownloadsAfterTheFirst)
     EXPECT_TRUE((*app)->downloadQueue.empty());
 
     // Yes: the row waits in the queue.
-    presenter.answers.push_back(true);
+    presenter.answer(true);
     click(second);
     EXPECT_EQ(presenter.count("Download In Progress"), 2);
     EXPECT_EQ(action(second), "Waiting...");
@@ -415,7 +363,7 @@ TEST_F(BuildsFlowTest, ARowDestroyedWhileItsQuestionIsOpenIsLeftAlone)
     juce::Component::SafePointer<VersionItem> asked(host->row(builds[1].uuid).get());
     const auto changes = host->modelChanges;
     presenter.whileOpen = [this] { (*app)->updateModel(ClientId::Pennic); };
-    presenter.answers.push_back(true);
+    presenter.answer(true);
     click(builds[1]);
     presenter.whileOpen = nullptr;
 

@@ -1,6 +1,7 @@
 // Launching installers and watching for their result.
 
 #include "OrchestrationFixture.h"
+#include "harness/RecordingInstaller.h"
 
 #include "app/InstallerFiles.h"
 #include "platform/Platform.h"
@@ -10,26 +11,8 @@ using stowport::test::pumpUntil;
 
 namespace
 {
-/** A stand-in installer that records its arguments, one per line, and stays up for a moment. */
-juce::File writeRecordingInstaller(const juce::File& folder, const juce::String& name,
-                                   const juce::File& record)
-{
-    folder.createDirectory();
-    const auto script = folder.getChildFile(name);
-    script.replaceWithText("#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
-                               record.getFullPathName() + ".part'\nmv '" + record.getFullPathName() +
-                               ".part' '" + record.getFullPathName() + "'\nsleep 1\n",
-                           false, false, "\n");
-    script.setExecutePermission(true);
-    return script;
-}
-
-juce::StringArray recordedArguments(const juce::File& record)
-{
-    if (!pumpUntil([&] { return record.existsAsFile(); }, 5000))
-        return {};
-    return juce::StringArray::fromLines(record.loadFileAsString().trimEnd());
-}
+using stowport::test::recordedArguments;
+using stowport::test::writeRecordingInstaller;
 
 class InstallerTest : public OrchestrationTest
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordingView.h"
+#include "harness/NoBrowser.h"
 
 #include "AccountRoutes.h"
 #include "AssetRoutes.h"
@@ -34,23 +35,6 @@ public:
     int fileWatchUpdates = 0;
 };
 
-/** Keeps the browser shut: none of these tests may start a sign-in (it would take the loopback
-    port the sign-in tests use). */
-class NoBrowser : public pz::Features::Account::BrowserLauncher
-{
-public:
-    NoBrowser() { BrowserLauncher::set(this); }
-    ~NoBrowser() override { BrowserLauncher::set(nullptr); }
-
-    bool openInBrowser(juce::URL const&) override
-    {
-        ++launches;
-        return false;
-    }
-
-    std::atomic<int> launches{0};
-};
-
 /** The application against the demo service, observed through a recording view. */
 class OrchestrationTest : public ::testing::Test
 {
@@ -77,7 +61,7 @@ protected:
 
     juce::File targetFor(const BuildInfo& build);
 
-    NoBrowser browser;
+    stowport::test::NoBrowser browser;
     stowport::demo::DemoService service;
     ScriptedPresenter presenter;
     RecordingView view;

@@ -3,6 +3,7 @@
 
 #include "features/update/UpdateManager.h"
 #include "harness/ApiClientTestSupport.h"
+#include "harness/RecordingInstaller.h"
 
 #include <sys/resource.h>
 
@@ -13,29 +14,10 @@ namespace stowport::test
 {
 namespace
 {
+using stowport::test::recordedArguments;
+using stowport::test::writeRecordingInstaller;
 
 constexpr juce::int64 assetSize = 512 * 1024 + 17;
-
-/** A stand-in installer that records its arguments, one per line, and stays up for a moment. */
-juce::File writeRecordingInstaller(const juce::File& folder, const juce::String& name,
-                                   const juce::File& record)
-{
-    folder.createDirectory();
-    const auto script = folder.getChildFile(name);
-    script.replaceWithText("#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
-                               record.getFullPathName() + ".part'\nmv '" + record.getFullPathName() +
-                               ".part' '" + record.getFullPathName() + "'\nsleep 1\n",
-                           false, false, "\n");
-    script.setExecutePermission(true);
-    return script;
-}
-
-juce::StringArray recordedArguments(const juce::File& record)
-{
-    if (!pumpUntil([&] { return record.existsAsFile(); }, 5000))
-        return {};
-    return juce::StringArray::fromLines(record.loadFileAsString().trimEnd());
-}
 
 /** CPU time the calling thread has used so far. */
 double threadCpuSeconds()
