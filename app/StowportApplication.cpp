@@ -71,6 +71,12 @@ bool StowportApplication::initialiseApp()
         return false;
     }
 
+    // The framework learns the displays' scale by running helper commands from a fork of this
+    // process. Done now, while the message thread is the only thread, the fork can never inherit a
+    // lock another thread holds (a child stuck that way would hold the instance lock below for
+    // good), nor the instance lock itself.
+    juce::Desktop::getInstance().getDisplays();
+
     // Another instance of this user runs: this start ends quietly, leaving that one as it is.
     if (!pz::App::InstanceLock::acquireForProcess())
         return false;

@@ -43,5 +43,12 @@ int main(int argc, char** argv)
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshHomeListener());
 
     const juce::ScopedJuceInitialiser_GUI juce;
+
+    // The framework learns the displays' scale by running helper commands from a fork. Forked later,
+    // while the demo service's threads allocate, a child of a sanitizer build can inherit a held
+    // allocator lock and spin for ever instead of running the command.
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isNotEmpty())
+        juce::Desktop::getInstance().getDisplays();
+
     return RUN_ALL_TESTS();
 }
