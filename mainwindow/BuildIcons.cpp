@@ -24,6 +24,66 @@ bool isCorvel(int clientId)
 {
     return clientId == ClientId::Corvel || clientId == ClientId::CorvelMembership;
 }
+
+bool paintsStroke(const juce::DrawableShape& shape)
+{
+    return shape.getStrokeType().getStrokeThickness() > 0.0f && !shape.getStrokeFill().isInvisible();
+}
+
+/** Replaces every plain stroke below the node by a filled path of the stroke's outline, the shape
+    the stroke paints. A copy of a stroked path works its outline out again, and every row of the
+    builds list takes copies: with strokes, that was the larger part of listing a product's builds. */
+void outlineStrokes(juce::Component& node)
+{
+    for (int i = node.getNumChildComponents(); --i >= 0;)
+    {
+        auto* child = node.getChildComponent(i);
+        auto* shape = dynamic_cast<juce::DrawablePath*>(child);
+        if (shape == nullptr)
+        {
+            outlineStrokes(*child);
+            continue;
+        }
+
+        // Dashes and transformed shapes are rare enough to be copied as they are.
+        if (!paintsStroke(*shape) || !shape->getDashLengths().isEmpty() ||
+            !shape->getTransform().isIdentity())
+            continue;
+
+        juce::Path outline;
+        shape->getStrokeType().createStrokedPath(outline, shape->getPath(), {}, 4.0f);
+
+        // Added before its path is set: a shape takes its position from its parent's origin.
+        auto* filled = new juce::DrawablePath();
+        node.addChildComponent(filled, i + 1);
+        filled->setFill(shape->getStrokeFill());
+        filled->setPath(std::move(outline));
+        filled->setAlpha(shape->getAlpha());
+        filled->setVisible(shape->isVisible());
+        shape->setStrokeThickness(0.0f);
+    }
+}
+
+/** The artwork with its strokes outlined, kept with the cache's drawable so that it goes when the
+    cache lets that one go. */
+class OutlinedArtwork : public juce::ReferenceCountedObject
+{
+public:
+    std::unique_ptr<juce::Drawable> drawable;
+};
+
+juce::Drawable& outlinedVersionOf(juce::Drawable& shared)
+{
+    static const juce::Identifier key("outlinedArtwork");
+    if (auto* kept = dynamic_cast<OutlinedArtwork*>(shared.getProperties()[key].getObject()))
+        return *kept->drawable;
+
+    juce::ReferenceCountedObjectPtr<OutlinedArtwork> kept = new OutlinedArtwork();
+    kept->drawable = DrawableTint::copyOf(shared);
+    outlineStrokes(*kept->drawable);
+    shared.getProperties().set(key, kept.get());
+    return *kept->drawable;
+}
 } // namespace
 
 BuildIcons::Resource BuildIcons::productIcon(int clientId, bool addOn)
@@ -74,8 +134,9 @@ std::unique_ptr<juce::Drawable> BuildIcons::copyOf(Resource resource, std::optio
     if (shared == nullptr)
         return {};
 
+    auto& artwork = outlinedVersionOf(*shared);
     if (tint.has_value())
-        DrawableTint::apply(*shared, *tint);
+        DrawableTint::apply(artwork, *tint);
 
-    return DrawableTint::copyOf(*shared);
+    return DrawableTint::copyOf(artwork);
 }

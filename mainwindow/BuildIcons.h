@@ -27,7 +27,7 @@ public:
     /** The ring with a cross of the cancel buttons. */
     static Resource cancelIcon();
 
-    /** The image cache's shared drawable of the artwork, tinted when a colour is given, and a copy of
-        it for the caller to show; null when the artwork cannot be read. */
+    /** A copy of the artwork for the caller to show, tinted when a colour is given; null when the
+        artwork cannot be read. Its strokes come as filled outlines: the same picture, cheaper to copy. */
     static std::unique_ptr<juce::Drawable> copyOf(Resource resource, std::optional<juce::Colour> tint = {});
 };

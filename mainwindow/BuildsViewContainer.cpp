@@ -1,6 +1,7 @@
 #include "mainwindow/BuildsViewContainer.h"
 
 #include "app/StowportApplication.h"
+#include "platform/Platform.h"
 #include "tnapi/ApiClient.h"
 
 namespace
@@ -76,6 +77,8 @@ void BuildsViewContainer::setBuildData(std::vector<BuildInfo> const& builds)
     listView->items.clear();
     listView->items.reserve(builds.size());
 
+    // Every row looks for its installer and installed version in the user's folders.
+    const pz::Platform::FactsSnapshot folders;
     for (const auto& build : builds)
     {
         auto row = std::make_shared<VersionItem>(build);

@@ -74,9 +74,32 @@ juce::String nativeArchitecture()
     return {};
 }
 
-Facts currentFacts()
+namespace
+{
+thread_local FactsSnapshot* currentSnapshot = nullptr;
+
+Facts readFacts()
 {
     return {userDataFolder(), sharedDataFolder(), downloadsFolder(), homeFolder(), nativeArchitecture()};
+}
+} // namespace
+
+Facts currentFacts()
+{
+    if (currentSnapshot != nullptr)
+        return currentSnapshot->facts;
+
+    return readFacts();
+}
+
+FactsSnapshot::FactsSnapshot() : facts(readFacts()), enclosing(currentSnapshot)
+{
+    currentSnapshot = this;
+}
+
+FactsSnapshot::~FactsSnapshot()
+{
+    currentSnapshot = enclosing;
 }
 
 juce::File applicationDataFolder(bool perUser, const juce::String& subFolderName,

@@ -22,6 +22,26 @@ juce::File downloadsFolder();
 juce::String nativeArchitecture();
 Facts currentFacts();
 
+/** While one lives, currentFacts() on the thread that made it returns the facts as they were when it
+    was made, so that a burst of calls (the rows of a long builds list, each finding its installer and
+    installed version) reads the machine once. Nest freely; keep it short-lived, since the user's
+    folders can change between bursts. */
+class FactsSnapshot
+{
+public:
+    FactsSnapshot();
+    ~FactsSnapshot();
+
+    FactsSnapshot(const FactsSnapshot&) = delete;
+    FactsSnapshot& operator=(const FactsSnapshot&) = delete;
+
+private:
+    friend Facts currentFacts();
+
+    const Facts facts;
+    FactsSnapshot* const enclosing;
+};
+
 /** The maker's data folder of an application: base folder, "Brevant", sub-folder, application
     name; created when missing. Uses the running variant's rule. */
 juce::File applicationDataFolder(bool perUser, const juce::String& subFolderName,

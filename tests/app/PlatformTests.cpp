@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using stowport::test::testHome;
 
 namespace
@@ -34,6 +36,38 @@ TEST(PlatformFolders, FollowHomeAndTheDesktopsConventions)
     ::unsetenv("XDG_DATA_HOME");
 
     EXPECT_TRUE(pz::Platform::nativeArchitecture().isNotEmpty());
+}
+
+TEST(PlatformFolders, ASnapshotHoldsTheFactsForItsThreadUntilItEnds)
+{
+    const auto config = testHome().getChildFile(".config");
+    config.createDirectory();
+    const auto pointDownloadsAt = [&config](const char* folder)
+    {
+        config.getChildFile("user-dirs.dirs")
+            .replaceWithText(juce::String("XDG_DOWNLOAD_DIR=\"$HOME/") + folder + "\"\n");
+    };
+
+    pointDownloadsAt("First");
+    {
+        const pz::Platform::FactsSnapshot outer;
+        pointDownloadsAt("Second");
+        EXPECT_EQ(pz::Platform::currentFacts().downloadsFolder, testHome().getChildFile("First"));
+
+        // Another thread reads the machine as it is now.
+        juce::File seenElsewhere;
+        std::thread([&seenElsewhere] { seenElsewhere = pz::Platform::currentFacts().downloadsFolder; })
+            .join();
+        EXPECT_EQ(seenElsewhere, testHome().getChildFile("Second"));
+
+        {
+            const pz::Platform::FactsSnapshot inner;
+            pointDownloadsAt("Third");
+            EXPECT_EQ(pz::Platform::currentFacts().downloadsFolder, testHome().getChildFile("Second"));
+        }
+        EXPECT_EQ(pz::Platform::currentFacts().downloadsFolder, testHome().getChildFile("First"));
+    }
+    EXPECT_EQ(pz::Platform::currentFacts().downloadsFolder, testHome().getChildFile("Third"));
 }
 
 TEST(PlatformFolders, TheRunningBuildUsesTheWindowsVariant)

@@ -5,13 +5,16 @@
 #include "RowSupport.h"
 
 #include "harness/AppUnderTest.h"
+#include "mainwindow/BuildIcons.h"
 #include "mainwindow/VersionItem.h"
 #include "view/presentation/DrawableTint.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 
 using stowport::test::BuildInfo;
 using stowport::test::ClientId;
@@ -396,6 +399,82 @@ TEST_F(VersionRowTest, NamesAndIconsOfProductsAndAddOns)
     setInstalledVersion(ClientId::Ostinel, "4.0.2.11");
     addOn.itemKey = pz::Features::UpdateManager::getClientKey(ClientId::Ostinel);
     EXPECT_EQ(makeRow(addOn)->installationState, ClientBuildCache::SameInstalled);
+}
+
+/** The artwork drawn into a square image of the given size on a mid-grey ground. */
+juce::Image drawnAt(const juce::Drawable& artwork, int size)
+{
+    juce::Image image(juce::Image::ARGB, size, size, true);
+    juce::Graphics g(image);
+    g.fillAll(juce::Colours::grey);
+    artwork.drawWithin(g, {0.0f, 0.0f, float(size), float(size)}, juce::RectanglePlacement::centred, 1.0f);
+    return image;
+}
+
+bool hasVisibleStroke(const juce::Component& node)
+{
+    if (auto* shape = dynamic_cast<const juce::DrawableShape*>(&node);
+        shape != nullptr && shape->getStrokeType().getStrokeThickness() > 0.0f &&
+        !shape->getStrokeFill().isInvisible())
+        return true;
+    for (auto* child : node.getChildren())
+        if (hasVisibleStroke(*child))
+            return true;
+    return false;
+}
+
+TEST(BuildIconCopies, PaintTheArtworkAsParsedWithTheStrokesAsFilledOutlines)
+{
+    struct Case
+    {
+        const char* name;
+        BuildIcons::Resource resource;
+        std::optional<juce::Colour> tint;
+    };
+    const Case cases[] = {
+        {"ring icon", BuildIcons::productIcon(ClientId::Pennic, false), {}},
+        {"wave icon with round caps", BuildIcons::productIcon(ClientId::Corvel, false), {}},
+        {"filled bars", BuildIcons::productIcon(ClientId::Ostinel, false), {}},
+        {"tinted add-on piece", BuildIcons::productIcon(ClientId::Pennic, true), juce::Colour(0xff33affe)},
+        {"cancel ring and cross", BuildIcons::cancelIcon(), juce::Colour(0xffe0e0e0)},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto parsed = juce::Drawable::createFromImageData(c.resource.data, c.resource.size);
+        ASSERT_NE(parsed, nullptr);
+        if (c.tint)
+            pz::View::Presentation::DrawableTint::apply(*parsed, *c.tint);
+
+        // Twice: the second copy comes from the kept outlined artwork.
+        for (int round = 0; round < 2; ++round)
+        {
+            const auto copy = BuildIcons::copyOf(c.resource, c.tint);
+            ASSERT_NE(copy, nullptr);
+            EXPECT_FALSE(hasVisibleStroke(*copy));
+            if (c.tint)
+            {
+                EXPECT_EQ(pz::View::Presentation::DrawableTint::rememberedColour(*copy), *c.tint);
+            }
+
+            for (const int size : {28, 96})
+            {
+                const auto expected = drawnAt(*parsed, size);
+                const auto actual = drawnAt(*copy, size);
+                int worst = 0;
+                for (int y = 0; y < size; ++y)
+                    for (int x = 0; x < size; ++x)
+                    {
+                        const auto a = expected.getPixelAt(x, y), b = actual.getPixelAt(x, y);
+                        worst = std::max({worst, std::abs(a.getRed() - b.getRed()),
+                                          std::abs(a.getGreen() - b.getGreen()),
+                                          std::abs(a.getBlue() - b.getBlue())});
+                    }
+                EXPECT_LE(worst, 2) << "at " << size << " px";
+            }
+        }
+    }
 }
 
 TEST_F(VersionRowTest, LayoutTakesTheButtonsFromTheRightAndTheColumnsFromTheLeft)
