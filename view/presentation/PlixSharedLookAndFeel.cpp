@@ -8,10 +8,12 @@
 #include "view/presentation/ColourRules.h"
 #include "view/presentation/ComboBoxPainter.h"
 #include "view/presentation/DrawableTint.h"
+#include "view/presentation/EmbeddedTypeface.h"
 #include "view/presentation/ImageCache.h"
 #include "view/presentation/ImageFrame.h"
 #include "view/presentation/MenuPainter.h"
 
+#include <GlyphStore.h>
 #include <StowportBinaryData.h>
 
 #include <cmath>
@@ -35,8 +37,7 @@ PlixSharedLookAndFeel::PlixSharedLookAndFeel(std::optional<ColorSchemeId> scheme
 {
     if (sm_refCount == 1 && sm_defaultFontTypefaceName.isEmpty())
     {
-        auto typeface = juce::Typeface::createSystemTypefaceFor(
-            StowportBinaryData::DejaVuSans_ttf, static_cast<size_t>(StowportBinaryData::DejaVuSans_ttfSize));
+        auto typeface = EmbeddedTypeface::fromGlyphStore(StowportGlyphStore::data, StowportGlyphStore::size);
         sm_defaultFontTypefaceName = typeface != nullptr ? typeface->getName() : juce::String();
         sm_defaultFontTypeface = typeface;
 
