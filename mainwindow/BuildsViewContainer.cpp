@@ -100,6 +100,7 @@ void BuildsViewContainer::onFileWatcherUpdate()
 
     // A refresh may rebuild the list; the rows of this pass stay alive until it ends.
     const auto rows = listView->items;
+    const pz::Platform::FactsSnapshot folders;
     for (const auto& row : rows)
         row->refreshVersionStatus();
 }

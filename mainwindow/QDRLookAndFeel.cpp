@@ -1,5 +1,7 @@
 #include "mainwindow/QDRLookAndFeel.h"
 
+#include "view/Dialog.h"
+
 namespace QDR::Presentation
 {
 
@@ -95,6 +97,23 @@ std::map<int, juce::Colour> QDRLookAndFeel::getColorMap(const ColourScheme& sche
     map[juce::TextEditor::backgroundColourId] = scheme.getUIColour(3);
     map[0x30000600] = scheme.getUIColour(4002).withAlpha(static_cast<juce::uint8>(0x14));
     return map;
+}
+
+juce::AlertWindow* QDRLookAndFeel::createAlertWindow(const juce::String& title, const juce::String& message,
+                                                     const juce::String& button1, const juce::String& button2,
+                                                     const juce::String& button3,
+                                                     juce::MessageBoxIconType iconType, int numButtons,
+                                                     juce::Component* associatedComponent)
+{
+    auto* box = PlixSharedLookAndFeel::createAlertWindow(title, message, button1, button2, button3, iconType,
+                                                         numButtons, associatedComponent);
+
+    // Elsewhere the message boxes are the system's own dialogs; here the framework draws them, and
+    // their fill in the dark table is the text buttons' own colour, so Yes and No showed as bare
+    // words. They take the ground of the program's dialogs, on which those buttons stand out.
+    if (box != nullptr)
+        box->setColour(juce::AlertWindow::backgroundColourId, pz::View::Dialog::backgroundOf(*this));
+    return box;
 }
 
 void QDRLookAndFeel::drawBubble(juce::Graphics& g, juce::BubbleComponent& bubble, const juce::Point<float>&,

@@ -20,6 +20,12 @@ public:
     void drawBubble(juce::Graphics& g, juce::BubbleComponent& bubble, const juce::Point<float>& tip,
                     const juce::Rectangle<float>& body) override;
 
+    /** The framework's message box, on the ground of the program's own dialogs. */
+    juce::AlertWindow* createAlertWindow(const juce::String& title, const juce::String& message,
+                                         const juce::String& button1, const juce::String& button2,
+                                         const juce::String& button3, juce::MessageBoxIconType iconType,
+                                         int numButtons, juce::Component* associatedComponent) override;
+
     /** Scheme 0 is the program's own table, built once; other ids are the shared look and feel's. */
     const ColourScheme& getColorScheme(ColorSchemeId id) const override;
     std::map<int, juce::Colour> getColorMap(const ColourScheme& scheme) const override;

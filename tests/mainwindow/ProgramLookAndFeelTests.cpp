@@ -2,8 +2,12 @@
 // its bubbles, and the one way a scheme is set.
 
 #include "mainwindow/QDRLookAndFeel.h"
+#include "view/Dialog.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
 
 namespace
 {
@@ -96,3 +100,26 @@ TEST(ProgramLookAndFeel, BubblesArePlainBoxesStretchedUpwardsWhereverTheTipIs)
     }
 }
 } // namespace
+
+TEST(ProgramLookAndFeel, MessageBoxButtonsStandOutFromTheBoxAsOnTheProgramsDialogs)
+{
+    QDRLookAndFeel lf;
+    const std::unique_ptr<juce::AlertWindow> box(
+        lf.createAlertWindow("Update Available", "Get the latest version now?", "Yes", "No", {},
+                             juce::MessageBoxIconType::QuestionIcon, 2, nullptr));
+    ASSERT_NE(box, nullptr);
+
+    const auto ground = box->findColour(juce::AlertWindow::backgroundColourId);
+    EXPECT_EQ(ground, pz::View::Dialog::backgroundOf(lf));
+
+    int buttons = 0;
+    for (auto* child : box->getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*>(child))
+        {
+            ++buttons;
+            const auto fill = button->findColour(juce::TextButton::buttonColourId);
+            const auto brightness = [](juce::Colour c) { return c.getPerceivedBrightness(); };
+            EXPECT_GT(std::abs(brightness(fill) - brightness(ground)), 0.04f) << button->getButtonText();
+        }
+    EXPECT_EQ(buttons, 2);
+}

@@ -30,11 +30,14 @@ juce::Typeface::Ptr fromStore()
 
 const juce::String samples[] = {
     "Brevant Stowport 1.0.0.096",
-    "AVAWAY To Wa Ty P. L' \"Yo\" 7/4",                       // kerned pairs
-    juce::CharPointer_UTF8("Gr\xc3\xbc\xc3\x9f" "e, \xc3\xa9t\xc3\xa9, \xc5\x81\xc3\xb3" "d\xc5\xba"), // accents
-    juce::CharPointer_UTF8("\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 \xce\xb1\xce\xb2\xce\xb3"), // Cyrillic, Greek
-    juce::CharPointer_UTF8("\xe2\x80\xa6 \xe2\x80\x93 \xe2\x82\xac \xe2\x9c\x93"),                   // punctuation, symbols
-    juce::CharPointer_UTF8("\xe4\xb8\xad\xee\x84\xa3"),      // characters the font lacks
+    "AVAWAY To Wa Ty P. L' \"Yo\" 7/4", // kerned pairs
+    juce::CharPointer_UTF8("Gr\xc3\xbc\xc3\x9f"
+                           "e, \xc3\xa9t\xc3\xa9, \xc5\x81\xc3\xb3"
+                           "d\xc5\xba"), // accents
+    juce::CharPointer_UTF8(
+        "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 \xce\xb1\xce\xb2\xce\xb3"), // Cyrillic, Greek
+    juce::CharPointer_UTF8("\xe2\x80\xa6 \xe2\x80\x93 \xe2\x82\xac \xe2\x9c\x93"),    // punctuation, symbols
+    juce::CharPointer_UTF8("\xe4\xb8\xad\xee\x84\xa3"), // characters the font lacks
 };
 } // namespace
 
@@ -61,7 +64,6 @@ TEST(EmbeddedTypeface, DrawsEveryTextExactlyAsTheFontFileDoes)
         actual->getGlyphPositions(text, actualGlyphs, actualOffsets);
         EXPECT_EQ(actualGlyphs, expectedGlyphs);
         EXPECT_EQ(actualOffsets, expectedOffsets);
-
     }
 
     // What is drawn is each glyph's outline placed at those offsets. (Drawn pictures could not tell
@@ -76,7 +78,8 @@ TEST(EmbeddedTypeface, DrawsEveryTextExactlyAsTheFontFileDoes)
                    actual->getStringWidth(juce::String::charToString(character));
     };
     int differing = 0, checked = 0;
-    for (const auto& [first, last] : {std::pair{0x20, 0x52f}, std::pair{0x2000, 0x2bff}, std::pair{0xe000, 0xe010}})
+    for (const auto& [first, last] :
+         {std::pair{0x20, 0x52f}, std::pair{0x2000, 0x2bff}, std::pair{0xe000, 0xe010}})
         for (auto character = first; character <= last; ++character, ++checked)
             if (!sameOutline(static_cast<juce::juce_wchar>(character)))
                 ++differing;
@@ -91,12 +94,14 @@ TEST(EmbeddedTypeface, KerningComesWithTheGlyphOnItsLeft)
     // The pair is narrower than its two glyphs apart: the kerning was read with the first one.
     const auto apart = typeface->getStringWidth("A") + typeface->getStringWidth("V");
     EXPECT_LT(typeface->getStringWidth("AV"), apart);
-    EXPECT_EQ(typeface->getStringWidth("A V"), typeface->getStringWidth("A ") + typeface->getStringWidth("V"));
+    EXPECT_EQ(typeface->getStringWidth("A V"),
+              typeface->getStringWidth("A ") + typeface->getStringWidth("V"));
 }
 
 TEST(EmbeddedTypeface, ABlockThatIsNotAWholeStoreGivesNoTypefaceOrNoGlyphsButNeverReadsBeyondIt)
 {
-    const std::vector<char> whole(StowportGlyphStore::data, StowportGlyphStore::data + StowportGlyphStore::size);
+    const std::vector<char> whole(StowportGlyphStore::data,
+                                  StowportGlyphStore::data + StowportGlyphStore::size);
 
     EXPECT_EQ(EmbeddedTypeface::fromGlyphStore(nullptr, 0), nullptr);
     EXPECT_EQ(EmbeddedTypeface::fromGlyphStore("SPG", 3), nullptr);

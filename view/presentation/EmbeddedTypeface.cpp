@@ -14,7 +14,9 @@ constexpr size_t indexEntrySize = 8;
 class StoreReader
 {
 public:
-    StoreReader(const char* bytes, size_t length, size_t start) : data(bytes), size(length), position(start) {}
+    StoreReader(const char* bytes, size_t length, size_t start) : data(bytes), size(length), position(start)
+    {
+    }
 
     bool readInt(int& value)
     {
