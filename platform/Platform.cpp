@@ -38,14 +38,15 @@ juce::File xdgUserDir(const juce::String& key)
 
     return {};
 }
-} // namespace
 
-juce::File userDataFolder()
+thread_local FactsSnapshot* currentSnapshot = nullptr;
+
+juce::File readUserDataFolder()
 {
     return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory);
 }
 
-juce::File sharedDataFolder()
+juce::File readSharedDataFolder()
 {
     const auto xdg = juce::SystemStats::getEnvironmentVariable("XDG_DATA_HOME", {});
     if (juce::File::isAbsolutePath(xdg))
@@ -54,7 +55,7 @@ juce::File sharedDataFolder()
     return homeFolder().getChildFile(".local/share");
 }
 
-juce::File downloadsFolder()
+juce::File readDownloadsFolder()
 {
     const auto configured = xdgUserDir("XDG_DOWNLOAD_DIR");
     if (configured != juce::File() && configured != homeFolder())
@@ -63,7 +64,7 @@ juce::File downloadsFolder()
     return homeFolder().getChildFile("Downloads");
 }
 
-juce::String nativeArchitecture()
+juce::String readNativeArchitecture()
 {
     struct utsname names
     {
@@ -74,20 +75,37 @@ juce::String nativeArchitecture()
     return {};
 }
 
-namespace
-{
-thread_local FactsSnapshot* currentSnapshot = nullptr;
-
 Facts readFacts()
 {
-    return {userDataFolder(), sharedDataFolder(), downloadsFolder(), homeFolder(), nativeArchitecture()};
+    return {readUserDataFolder(), readSharedDataFolder(), readDownloadsFolder(), homeFolder(),
+            readNativeArchitecture()};
 }
 } // namespace
+
+juce::File userDataFolder()
+{
+    return currentSnapshot != nullptr ? currentSnapshot->getFacts().userDataBase : readUserDataFolder();
+}
+
+juce::File sharedDataFolder()
+{
+    return currentSnapshot != nullptr ? currentSnapshot->getFacts().sharedDataBase : readSharedDataFolder();
+}
+
+juce::File downloadsFolder()
+{
+    return currentSnapshot != nullptr ? currentSnapshot->getFacts().downloadsFolder : readDownloadsFolder();
+}
+
+juce::String nativeArchitecture()
+{
+    return currentSnapshot != nullptr ? currentSnapshot->getFacts().architecture : readNativeArchitecture();
+}
 
 Facts currentFacts()
 {
     if (currentSnapshot != nullptr)
-        return currentSnapshot->facts;
+        return currentSnapshot->getFacts();
 
     return readFacts();
 }

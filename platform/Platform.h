@@ -22,10 +22,10 @@ juce::File downloadsFolder();
 juce::String nativeArchitecture();
 Facts currentFacts();
 
-/** While one lives, currentFacts() on the thread that made it returns the facts as they were when it
-    was made, so that a burst of calls (the rows of a long builds list, each finding its installer and
-    installed version) reads the machine once. Nest freely; keep it short-lived, since the user's
-    folders can change between bursts. */
+/** While one lives, currentFacts() and the folder and architecture functions above, on the thread
+    that made it, return the facts as they were when it was made, so that a burst of calls (the rows of a long
+   builds list, each finding its installer and installed version) reads the machine once. Nest freely; keep it
+   short-lived, since the user's folders can change between bursts. */
 class FactsSnapshot
 {
 public:
@@ -35,9 +35,9 @@ public:
     FactsSnapshot(const FactsSnapshot&) = delete;
     FactsSnapshot& operator=(const FactsSnapshot&) = delete;
 
-private:
-    friend Facts currentFacts();
+    const Facts& getFacts() const noexcept { return facts; }
 
+private:
     const Facts facts;
     FactsSnapshot* const enclosing;
 };

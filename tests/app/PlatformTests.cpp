@@ -63,11 +63,17 @@ TEST(PlatformFolders, ASnapshotHoldsTheFactsForItsThreadUntilItEnds)
         {
             const pz::Platform::FactsSnapshot inner;
             pointDownloadsAt("Third");
+            ::setenv("XDG_DATA_HOME", testHome().getChildFile("data").getFullPathName().toRawUTF8(), 1);
             EXPECT_EQ(pz::Platform::currentFacts().downloadsFolder, testHome().getChildFile("Second"));
+            EXPECT_EQ(pz::Platform::downloadsFolder(), testHome().getChildFile("Second"));
+            EXPECT_EQ(pz::Platform::sharedDataFolder(), testHome().getChildFile(".local/share"));
         }
+        EXPECT_EQ(pz::Platform::sharedDataFolder(), testHome().getChildFile(".local/share"));
         EXPECT_EQ(pz::Platform::currentFacts().downloadsFolder, testHome().getChildFile("First"));
     }
     EXPECT_EQ(pz::Platform::currentFacts().downloadsFolder, testHome().getChildFile("Third"));
+    EXPECT_EQ(pz::Platform::sharedDataFolder(), testHome().getChildFile("data"));
+    ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST(PlatformFolders, TheRunningBuildUsesTheWindowsVariant)
