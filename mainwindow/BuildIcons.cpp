@@ -60,7 +60,12 @@ void outlineStrokes(juce::Component& node)
         filled->setPath(std::move(outline));
         filled->setAlpha(shape->getAlpha());
         filled->setVisible(shape->isVisible());
-        shape->setStrokeThickness(0.0f);
+
+        // A stroke-only shape has nothing left to draw: one component less to copy for every row.
+        if (shape->getFill().isInvisible())
+            delete shape;
+        else
+            shape->setStrokeThickness(0.0f);
     }
 }
 
