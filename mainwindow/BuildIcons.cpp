@@ -32,7 +32,7 @@ bool paintsStroke(const juce::DrawableShape& shape)
 
 /** Replaces every plain stroke below the node by a filled path of the stroke's outline, the shape
     the stroke paints. A copy of a stroked path works its outline out again, and every row of the
-    builds list takes copies: with strokes, that was the larger part of listing a product's builds. */
+    builds list takes copies: with strokes, that was a quarter of the time a product switch took. */
 void outlineStrokes(juce::Component& node)
 {
     for (int i = node.getNumChildComponents(); --i >= 0;)
@@ -85,6 +85,9 @@ juce::Drawable& outlinedVersionOf(juce::Drawable& shared)
 
     juce::ReferenceCountedObjectPtr<OutlinedArtwork> kept = new OutlinedArtwork();
     kept->drawable = DrawableTint::copyOf(shared);
+    if (kept->drawable == nullptr)
+        return shared;
+
     outlineStrokes(*kept->drawable);
     shared.getProperties().set(key, kept.get());
     return *kept->drawable;
