@@ -6,6 +6,8 @@
 // Each count is best run in a process of its own for the memory figure: freed rows of an earlier
 // count are reused by the next one.
 
+#include "BenchSupport.h"
+
 #include "app/StowportApplication.h"
 #include "mainwindow/BuildsViewContainer.h"
 #include "view/presentation/PlixSharedLookAndFeel.h"
@@ -60,27 +62,15 @@ long residentBytes()
     return resident * sysconf(_SC_PAGESIZE);
 }
 
+/** Builds of four products; every fourth is an add-on of the fourth. */
 std::vector<BuildInfo> makeBuilds(int count)
 {
-    static const ClientId products[]{ClientId::Pennic, ClientId::Corvel, ClientId::Wqd, ClientId::Ostinel};
-
-    std::vector<BuildInfo> builds;
-    builds.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
+    auto builds = stowport::bench::makeBuilds(
+        count, {ClientId::Pennic, ClientId::Corvel, ClientId::Wqd, ClientId::Ostinel});
+    for (size_t i = 3; i < builds.size(); i += 4)
     {
-        BuildInfo build;
-        build.clientId = products[i % 4];
-        build.updateType = i % 4 == 3 ? pz::Features::UpdateManager::UpdateType::AddOns
-                                      : pz::Features::UpdateManager::UpdateType::Production;
-        build.itemKey =
-            i % 4 == 3 ? pz::Features::UpdateManager::getClientKey(ClientId::Ostinel) : juce::String();
-        build.version = "3." + juce::String(i / 1000) + "." + juce::String(i % 1000) + ".1";
-        build.displayVersion = build.version;
-        build.versionStatus = 1;
-        build.downloadSize = (200 + i % 700) * std::int64_t(1048576);
-        build.releaseDate = juce::Time(2026, i % 12, 1 + i % 28, 10, 0, 0, 0, false);
-        build.downloadUrl = juce::URL("https://assets.brevant.example/setup-" + build.version + ".sh");
-        builds.push_back(build);
+        builds[i].updateType = pz::Features::UpdateManager::UpdateType::AddOns;
+        builds[i].itemKey = pz::Features::UpdateManager::getClientKey(ClientId::Ostinel);
     }
     return builds;
 }

@@ -6,6 +6,7 @@
 // Prints every run, then per size the median throughput of each, their ratio and the client's
 // peak RSS above the idle program; the last line is the ratio over all sizes.
 
+#include "BenchSupport.h"
 #include "tnapi/ApiClient.h"
 
 #include <algorithm>
@@ -32,12 +33,6 @@ juce::int64 statusKiB(const char* field)
 void resetPeakRss()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 double secondsSince(std::chrono::steady_clock::time_point start)
@@ -249,11 +244,12 @@ int main(int argc, char* argv[])
                 ours.ok ? "" : " FAILED", theirs.seconds, curl.back(), theirs.ok ? "" : " FAILED");
         }
 
-        const auto ratio = median(client) / median(curl);
+        const auto ratio = stowport::bench::median(client) / stowport::bench::median(curl);
         ratios.push_back(ratio);
         std::printf(
             "  median: client %.0f MiB/s, curl %.0f MiB/s, ratio %.2f; client peak RSS above idle %.1f MiB\n",
-            median(client), median(curl), ratio, static_cast<double>(worstPeakKiB) / 1024.0);
+            stowport::bench::median(client), stowport::bench::median(curl), ratio,
+            static_cast<double>(worstPeakKiB) / 1024.0);
     }
 
     ApiClient::instance().RemoveProgressListener(&watcher);

@@ -4,6 +4,8 @@
 // frame of the window. Needs a display (tools/with-display.sh); run by hand:
 //   tools/with-display.sh build/bench/stowport_bench_switch [builds-per-product] [switches]
 
+#include "BenchSupport.h"
+
 #include "app/StowportApplication.h"
 #include "mainwindow/MainComponent.h"
 #include "mainwindow/MainWindow.h"
@@ -16,34 +18,8 @@
 
 namespace
 {
-using BuildInfo = pz::Features::UpdateManager::BuildInfo;
 using ClientId = pz::Features::UpdateManager::ClientId;
 using Clock = std::chrono::steady_clock;
-
-std::vector<BuildInfo> makeBuilds(ClientId product, int count)
-{
-    std::vector<BuildInfo> builds;
-    builds.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-    {
-        BuildInfo build;
-        build.clientId = product;
-        build.updateType = pz::Features::UpdateManager::UpdateType::Production;
-        build.version = "3." + juce::String(i / 1000) + "." + juce::String(i % 1000) + ".1";
-        build.displayVersion = build.version;
-        build.versionStatus = 1;
-        build.downloadSize = (200 + i % 700) * std::int64_t(1048576);
-        build.releaseDate = juce::Time(2026, i % 12, 1 + i % 28, 10, 0, 0, 0, false);
-        build.downloadUrl = juce::URL("https://assets.brevant.example/setup-" + build.version + ".sh");
-        builds.push_back(build);
-    }
-    return builds;
-}
-
-/** The application object the views talk to, never started by the shell. */
-class BenchApplication : public StowportApplication
-{
-};
 } // namespace
 
 int main(int argc, char* argv[])
@@ -53,9 +29,11 @@ int main(int argc, char* argv[])
 
     juce::ScopedJuceInitialiser_GUI juce;
     {
-        BenchApplication app;
-        app.buildCache.getBuilds(ClientId::Corvel) = makeBuilds(ClientId::Corvel, perProduct);
-        app.buildCache.getBuilds(ClientId::Pennic) = makeBuilds(ClientId::Pennic, perProduct);
+        StowportApplication app;
+        app.buildCache.getBuilds(ClientId::Corvel) =
+            stowport::bench::makeBuilds(perProduct, {ClientId::Corvel});
+        app.buildCache.getBuilds(ClientId::Pennic) =
+            stowport::bench::makeBuilds(perProduct, {ClientId::Pennic});
         app.showAddOns = false;
 
         const auto opening = Clock::now();

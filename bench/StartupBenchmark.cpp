@@ -5,6 +5,7 @@
 //   tools/with-display.sh build/bench/stowport_bench_startup [runs, default 15] [unlocked|locked|none...]
 
 #include "AccountRoutes.h"
+#include "BenchSupport.h"
 #include "DemoService.h"
 #include "SessionKeyring.h"
 
@@ -36,12 +37,6 @@ double startOnce(const juce::String& executable)
     return ready > 0 ? static_cast<double>(ready - started) / 1000.0 : -1.0;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
 struct Result
 {
     double bare = 0.0, stowport = 0.0;
@@ -63,7 +58,7 @@ std::optional<Result> measure(int runs, const juce::String& bare, const juce::St
         std::any_of(stowportTimes.begin(), stowportTimes.end(), [](double t) { return t < 0; }))
         return std::nullopt;
 
-    return Result{median(bareTimes), median(stowportTimes)};
+    return Result{stowport::bench::median(bareTimes), stowport::bench::median(stowportTimes)};
 }
 } // namespace
 
@@ -101,16 +96,9 @@ int main(int argc, char* argv[])
     {
         // A fresh signed-in settings file: the token moves into an unlocked keyring in the first
         // (warm-up) start and is read from there afterwards; a locked keyring never takes it.
-        settings.getParentDirectory().createDirectory();
-        juce::XmlElement root("PROPERTIES");
-        for (const auto& [name, value] : std::map<juce::String, juce::String>{
-                 {"ApiRefreshToken", juce::String(token)}, {"UserName", user.name}, {"UserId", user.id}})
-        {
-            auto* element = root.createNewChildElement("VALUE");
-            element->setAttribute("name", name);
-            element->setAttribute("val", value);
-        }
-        root.writeTo(settings);
+        stowport::bench::writeSettings(
+            settings,
+            {{"ApiRefreshToken", juce::String(token)}, {"UserName", user.name}, {"UserId", user.id}});
 
         stowport::demo::SessionKeyring keyring;
         if (mode == "none")

@@ -6,6 +6,7 @@
 // Prints every run and the median (goal: under 0.3 s).
 
 #include "AccountRoutes.h"
+#include "BenchSupport.h"
 #include "DemoService.h"
 #include "VersionsRoutes.h"
 
@@ -43,30 +44,8 @@ public:
     bool sawBuilds = false;
 };
 
-void writeSettings(const juce::File& file, const std::map<juce::String, juce::String>& values)
-{
-    juce::XmlElement root("PROPERTIES");
-    for (const auto& [name, value] : values)
-    {
-        auto* element = root.createNewChildElement("VALUE");
-        element->setAttribute("name", name);
-        element->setAttribute("val", value);
-    }
-    file.getParentDirectory().createDirectory();
-    root.writeTo(file);
-}
-
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done())
-    {
-        if (Clock::now() > deadline)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
-    }
-    return true;
-}
+using stowport::bench::pumpUntil;
+using stowport::bench::writeSettings;
 
 /** One start: the seconds from initialise to the last model update, or a negative value. */
 double startOnce(stowport::demo::DemoService& service, const juce::File& home)
@@ -137,9 +116,8 @@ int main(int argc, char* argv[])
     }
     folder.deleteRecursively();
 
-    std::sort(times.begin(), times.end());
     std::printf("start-up chain of four checks, initialise to the last model update: median %.3f s "
                 "(goal: under 0.300 s)\n",
-                times[times.size() / 2]);
+                stowport::bench::median(times));
     return 0;
 }
