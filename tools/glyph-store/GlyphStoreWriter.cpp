@@ -16,6 +16,8 @@
 
 namespace
 {
+using pz::View::Presentation::EmbeddedTypeface;
+
 struct Face
 {
     FT_Library library = nullptr;
@@ -32,11 +34,9 @@ struct Face
 
 /** One glyph record: advance, outline and the kerning with every character that follows it. */
 void writeGlyph(juce::MemoryOutputStream& out, juce::Typeface& typeface, const Face& font,
-                juce::juce_wchar character, FT_UInt glyphIndex,
+                juce::juce_wchar character, const juce::Path& outline, FT_UInt glyphIndex,
                 const std::vector<std::pair<FT_ULong, FT_UInt>>& characters)
 {
-    juce::Path outline;
-    typeface.getOutlineForGlyph(static_cast<int>(character), outline);
     juce::MemoryOutputStream pathData;
     outline.writePathToStream(pathData);
 
@@ -113,7 +113,7 @@ int main(int argc, char* argv[])
             continue;
         }
         index.emplace_back(static_cast<int>(character), static_cast<int>(records.getDataSize()));
-        writeGlyph(records, *typeface, font, character, glyph, characters);
+        writeGlyph(records, *typeface, font, character, outline, glyph, characters);
     }
 
     juce::Path missingOutline;
@@ -121,17 +121,19 @@ int main(int argc, char* argv[])
     if (typeface->getOutlineForGlyph(static_cast<int>(missing), missingOutline))
     {
         missingOffset = static_cast<int>(records.getDataSize());
-        writeGlyph(records, *typeface, font, missing, 0, characters);
+        writeGlyph(records, *typeface, font, missing, missingOutline, 0, characters);
     }
 
     juce::MemoryOutputStream header;
-    header.write("SPGS", 4);
-    header.writeInt(pz::View::Presentation::EmbeddedTypeface::storeVersion);
+    header.write(EmbeddedTypeface::storeMagic, sizeof(EmbeddedTypeface::storeMagic));
+    header.writeInt(EmbeddedTypeface::storeVersion);
     header.writeString(typeface->getName());
     header.writeString(typeface->getStyle());
     header.writeFloat(typeface->getAscent());
     header.writeInt(' ');
-    const auto recordsStart = static_cast<int>(header.getDataSize()) + 8 + static_cast<int>(index.size()) * 8;
+    // After the header come the missing glyph's offset and the count, then the index.
+    const auto recordsStart = static_cast<int>(header.getDataSize() + 2 * sizeof(juce::int32) +
+                                               index.size() * EmbeddedTypeface::indexEntrySize);
     header.writeInt(missingOffset < 0 ? -1 : recordsStart + missingOffset);
     header.writeInt(static_cast<int>(index.size()));
     for (const auto& [character, offset] : index)

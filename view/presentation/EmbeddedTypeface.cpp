@@ -7,9 +7,6 @@ namespace pz::View::Presentation
 
 namespace
 {
-constexpr char magic[4] = {'S', 'P', 'G', 'S'};
-constexpr size_t indexEntrySize = 8;
-
 /** Reads the store front to back; every read past its end fails instead of reading on. */
 class StoreReader
 {
@@ -69,10 +66,11 @@ private:
 juce::Typeface::Ptr EmbeddedTypeface::fromGlyphStore(const void* data, size_t size)
 {
     const auto* bytes = static_cast<const char*>(data);
-    if (bytes == nullptr || size < sizeof(magic) || std::memcmp(bytes, magic, sizeof(magic)) != 0)
+    if (bytes == nullptr || size < sizeof(storeMagic) ||
+        std::memcmp(bytes, storeMagic, sizeof(storeMagic)) != 0)
         return nullptr;
 
-    StoreReader reader(bytes, size, sizeof(magic));
+    StoreReader reader(bytes, size, sizeof(storeMagic));
     int version = 0, defaultCharacter = 0, missingGlyph = -1, count = 0;
     juce::String name, style;
     float ascent = 0.0f;

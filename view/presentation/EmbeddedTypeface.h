@@ -23,7 +23,10 @@ namespace pz::View::Presentation
 class EmbeddedTypeface : public juce::CustomTypeface
 {
 public:
+    static constexpr char storeMagic[4] = {'S', 'P', 'G', 'S'};
     static constexpr int storeVersion = 1;
+    /** Bytes of one index entry (character, offset). */
+    static constexpr size_t indexEntrySize = 8;
 
     /** The typeface of a glyph store, which must outlive it (the program's binary data); null when
         the block is not a store of this version. */
