@@ -136,11 +136,8 @@ void DownloadCoordinator::dropQueued()
 
 bool DownloadCoordinator::succeeded(pz::TNAPI::WebApiResult result) const
 {
-    if (!pz::TNAPI::Results::isSuccess(result) || !currentDownloadFile.existsAsFile())
-        return false;
-
-    return app.currentDownload.downloadSize <= 0 ||
-           currentDownloadFile.getSize() == app.currentDownload.downloadSize;
+    return pz::TNAPI::Results::isSuccess(result) &&
+           InstallerFiles::isInstallerOnDisk(currentDownloadFile, app.currentDownload.downloadSize);
 }
 
 void DownloadCoordinator::begun()

@@ -3,6 +3,7 @@
 #include "app/InstallerFiles.h"
 #include "app/StowportApplication.h"
 #include "app/TimerIds.h"
+#include "platform/Platform.h"
 #include "platform/VariantChoice.h"
 #include "platform/mac/MacInstaller.h"
 #include "platform/windows/WindowsInstaller.h"
@@ -68,7 +69,8 @@ bool InstallWatch::isCataloguedInstaller(juce::File const& installer) const
 bool InstallWatch::run(juce::File const& installer, ClientId client)
 {
     // Only a file the program downloaded itself, by a legal name and of the catalogue's size, is
-    // ever started.
+    // ever started. The download folder is looked up more than once on the way.
+    const pz::Platform::FactsSnapshot folders;
     if (!InstallerFiles::isInstallerInFolder(installer, downloadFolder()) ||
         !isCataloguedInstaller(installer))
         return false;

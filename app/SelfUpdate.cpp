@@ -5,6 +5,7 @@
 #include "app/MessagePresenter.h"
 #include "app/StowportApplication.h"
 #include "features/update/AppVersion.h"
+#include "platform/Platform.h"
 #include "view/Dialog.h"
 #include "view/features/ButtonBarOptions.h"
 #include "view/features/DialogContentView.h"
@@ -93,11 +94,9 @@ bool SelfUpdate::checkExpiration()
 bool SelfUpdate::installerOnDisk() const
 {
     const auto& file = app.ownInstallerFile;
-    if (file.getFullPathName().isEmpty() || !file.existsAsFile() ||
-        !InstallerFiles::isInstallerInFolder(file, app.getInstallerDownloadFolder()))
-        return false;
-
-    if (app.latestOwnBuild.downloadSize > 0 && file.getSize() != app.latestOwnBuild.downloadSize)
+    if (file.getFullPathName().isEmpty() ||
+        !InstallerFiles::isInstallerInFolder(file, app.getInstallerDownloadFolder()) ||
+        !InstallerFiles::isInstallerOnDisk(file, app.latestOwnBuild.downloadSize))
         return false;
 
     // A verified download is the only thing that makes a file in the download folder runnable.
@@ -114,13 +113,14 @@ void SelfUpdate::checkCompleted(BuildInfo const& build, bool updateAvailable, bo
 
     app.latestOwnBuild = build;
     app.ownInstallerFile = app.getDerivedInstallerFile();
-    const bool onDisk = updateAvailable && installerOnDisk();
 
     if (app.buildExpired)
     {
         showExpiredDialog();
         return;
     }
+
+    const bool onDisk = updateAvailable && installerOnDisk();
 
     const auto name = app.getApplicationName();
     juce::String title, message;
@@ -177,6 +177,8 @@ void SelfUpdate::checkCompleted(BuildInfo const& build, bool updateAvailable, bo
 
 void SelfUpdate::showExpiredDialog()
 {
+    // The download folder is looked up more than once on the way (the dialog itself is not modal).
+    const pz::Platform::FactsSnapshot folders;
     const bool onDisk = installerOnDisk();
 
     // Before the program's own check has completed there is nothing to update to.

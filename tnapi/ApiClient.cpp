@@ -181,6 +181,12 @@ std::string ApiClient::getStoredUserId() const
     return userId;
 }
 
+bool ApiClient::hasStoredAccount() const
+{
+    const Lock lock(tokenMutex);
+    return !refreshToken.empty() && !userId.empty();
+}
+
 pz::App::Endpoints ApiClient::GetEndpoints() const
 {
     const Lock lock(tokenMutex);

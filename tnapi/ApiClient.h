@@ -116,6 +116,8 @@ public:
     std::string getStoredAccessToken() const;
     std::string getStoredUserName() const;
     std::string getStoredUserId() const;
+    /** A refresh token and the user id it belongs to are both held: the views show a signed-in user. */
+    bool hasStoredAccount() const;
     pz::App::Endpoints GetEndpoints() const;
 
     int getStatusCode() const;

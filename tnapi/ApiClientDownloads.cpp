@@ -5,6 +5,7 @@
 
 #include "app/MessageThread.h"
 #include "tnapi/HttpDownloadTask.h"
+#include "tnapi/OauthDomainWhiteList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,16 +24,12 @@ juce::String fileKey(juce::File const& file)
     return file.getFullPathName().toLowerCase();
 }
 
-bool isLoopbackHost(juce::String const& host)
-{
-    return host == "127.0.0.1" || host == "localhost" || host == "::1" || host == "[::1]";
-}
-
 // Installers are only fetched over TLS; plain http is for local test services.
 bool isAllowedDownloadUrl(juce::URL const& url)
 {
     const auto scheme = url.getScheme().toLowerCase();
-    return scheme == "https" || (scheme == "http" && isLoopbackHost(url.getDomain().toLowerCase()));
+    return scheme == "https" ||
+           (scheme == "http" && OauthDomainWhiteList::isLoopbackHost(url.getDomain().toLowerCase()));
 }
 
 // A GET without extra headers and without time-outs, following up to five redirects; a download

@@ -32,9 +32,6 @@ public:
         opened for writing (nothing was sent then). */
     bool run();
 
-    /** The reply began (onReply was called). */
-    bool hasReplied() const { return replied; }
-
     /** A stop request of the job running it ended the download. */
     bool wasStopped() const { return stopped; }
 

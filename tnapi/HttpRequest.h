@@ -48,9 +48,6 @@ struct HttpResponse
     /** The status of the last reply; 0 when none arrived. */
     int status = 0;
 
-    /** The length the reply announced; -1 when it announced none. */
-    juce::int64 contentLength = -1;
-
     /** The body's bytes. */
     std::string body;
 

@@ -40,7 +40,6 @@ HttpResponse HttpTransport::send(HttpRequest const& request)
 
     const auto result = transfer.perform();
     response.status = transfer.status();
-    response.contentLength = transfer.contentLength();
     response.cancelled = transfer.wasStopped();
     response.answered = result == CURLE_OK && response.status > 0 && !response.tooLarge;
     response.error = transfer.describe(result);
@@ -60,7 +59,6 @@ HttpResponse HttpTransport::probe(HttpRequest const& request)
 
     const auto result = transfer.perform();
     response.status = transfer.status();
-    response.contentLength = transfer.contentLength();
     response.cancelled = transfer.wasStopped();
     response.answered = !response.cancelled && (headEnded || result == CURLE_OK) && response.status > 0;
     if (!response.answered)

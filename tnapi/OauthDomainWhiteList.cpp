@@ -135,7 +135,7 @@ WebAddress parse(juce::String const& url)
 
 bool isLoopbackHost(juce::String const& host)
 {
-    return host == "localhost" || host == "127.0.0.1" || host == "[::1]";
+    return host == "localhost" || host == "127.0.0.1" || host == "[::1]" || host == "::1";
 }
 
 bool allows(juce::String const& url, std::vector<std::string> const& domains)

@@ -18,10 +18,8 @@ namespace pz::TNAPI
 class SecretService
 {
 public:
-    static constexpr int defaultTimeoutMs = 5000;
-
     /** `profile` keys the secret (the settings file's path), so profiles never share a token. */
-    explicit SecretService(juce::String profile, int timeoutMs = defaultTimeoutMs);
+    SecretService(juce::String profile, int timeoutMs);
 
     /** True when the process has a session bus to ask (without one libsecret would try to start
         one). */

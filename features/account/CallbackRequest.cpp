@@ -9,13 +9,8 @@ namespace
 {
 int hexValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return juce::CharacterFunctions::getHexDigitValue(
+        static_cast<juce::juce_wchar>(static_cast<unsigned char>(c)));
 }
 
 /** Percent-decoding into bytes: a "%00" stays a byte of its own rather than ending the text. */

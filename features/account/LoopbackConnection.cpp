@@ -12,16 +12,6 @@ namespace pz::Features::Account
 namespace
 {
 constexpr int sendPollMs = 50;
-
-std::uint32_t now()
-{
-    return juce::Time::getMillisecondCounter();
-}
-
-int until(std::uint32_t from, std::uint32_t to)
-{
-    return static_cast<int>(static_cast<std::int32_t>(to - from));
-}
 } // namespace
 
 LoopbackConnection::LoopbackConnection(int socketHandle) : socket(socketHandle) {}
@@ -43,9 +33,10 @@ void LoopbackConnection::close()
 void LoopbackConnection::sendAll(std::string const& bytes, int timeoutMs,
                                  std::function<bool()> const& shouldStop)
 {
-    const auto deadline = now() + static_cast<std::uint32_t>(juce::jmax(0, timeoutMs));
+    const auto deadline = loopbackNow() + static_cast<std::uint32_t>(juce::jmax(0, timeoutMs));
     size_t sent = 0;
-    while (socket >= 0 && sent < bytes.size() && until(now(), deadline) > 0 && !(shouldStop && shouldStop()))
+    while (socket >= 0 && sent < bytes.size() && loopbackMsUntil(loopbackNow(), deadline) > 0 &&
+           !(shouldStop && shouldStop()))
     {
         pollfd ready{socket, POLLOUT, 0};
         const int result = ::poll(&ready, 1, sendPollMs);

@@ -2,6 +2,7 @@
 
 #include "app/JuceIncludes.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -9,6 +10,18 @@ namespace pz::Features::Account
 {
 
 /** One accepted loopback connection (its own socket, closed with it). */
+/** The millisecond counter both loopback classes time their waits by. */
+inline std::uint32_t loopbackNow()
+{
+    return juce::Time::getMillisecondCounter();
+}
+
+/** Milliseconds from `from` to `to` on the wrapping counter; negative once `to` has passed. */
+inline int loopbackMsUntil(std::uint32_t from, std::uint32_t to)
+{
+    return static_cast<int>(static_cast<std::int32_t>(to - from));
+}
+
 class LoopbackConnection
 {
 public:

@@ -18,17 +18,6 @@ namespace
 {
 constexpr std::size_t maxHeadBytes = static_cast<std::size_t>(CallbackRequest::maxHeadBytes);
 
-std::uint32_t now()
-{
-    return juce::Time::getMillisecondCounter();
-}
-
-/** Milliseconds from `from` to `to` on the wrapping counter; negative once `to` has passed. */
-int until(std::uint32_t from, std::uint32_t to)
-{
-    return static_cast<int>(static_cast<std::int32_t>(to - from));
-}
-
 int openListener(int family, int port, int& error)
 {
     const int handle = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -87,7 +76,6 @@ LoopbackListener::Outcome LoopbackListener::listen(int port)
     if (v4 < 0)
         return error == EADDRINUSE ? Outcome::portTaken : Outcome::failed;
     listeners.push_back(v4);
-    listenerAddresses.push_back("127.0.0.1");
 
     // Where the machine has no IPv6 (no such family, no ::1), 127.0.0.1 is all there is to hold.
     // Where another program holds [::1] on the port, the browser could be sent there: no sign-in.
@@ -104,7 +92,6 @@ LoopbackListener::Outcome LoopbackListener::listen(int port)
     }
 
     listeners.push_back(v6);
-    listenerAddresses.push_back("::1");
     return Outcome::listening;
 }
 
@@ -114,15 +101,6 @@ void LoopbackListener::close()
     for (const int handle : listeners)
         ::close(handle);
     listeners.clear();
-    listenerAddresses.clear();
-}
-
-juce::StringArray LoopbackListener::addresses() const
-{
-    juce::StringArray result;
-    for (const auto& address : listenerAddresses)
-        result.add(address);
-    return result;
 }
 
 int LoopbackListener::evictionCandidate(std::uint32_t time) const
@@ -134,7 +112,7 @@ int LoopbackListener::evictionCandidate(std::uint32_t time) const
     for (int i = 0; i < static_cast<int>(pending.size()); ++i)
     {
         const auto& entry = pending[static_cast<size_t>(i)];
-        const bool aged = until(entry.acceptedAt, time) >= evictAfterMs;
+        const bool aged = loopbackMsUntil(entry.acceptedAt, time) >= evictAfterMs;
         if (entry.received.empty())
         {
             anySilent = true;
@@ -157,7 +135,7 @@ int LoopbackListener::msUntilEvictable(std::uint32_t time) const
     int wait = evictAfterMs;
     for (const auto& entry : pending)
         if (!anySilent || entry.received.empty())
-            wait = juce::jmin(wait, until(time, entry.acceptedAt + evictAfterMs));
+            wait = juce::jmin(wait, loopbackMsUntil(time, entry.acceptedAt + evictAfterMs));
     return juce::jmax(0, wait);
 }
 
@@ -165,7 +143,7 @@ void LoopbackListener::acceptFrom(int listener, int headTimeoutMs)
 {
     for (int taken = 0; taken < maxPending; ++taken)
     {
-        const auto time = now();
+        const auto time = loopbackNow();
         if (pending.size() >= static_cast<size_t>(maxPending))
         {
             const int candidate = evictionCandidate(time);
@@ -222,9 +200,10 @@ bool LoopbackListener::poll(int waitMs, int headTimeoutMs, std::vector<Request>&
     if (listeners.empty())
         return false;
 
-    auto time = now();
+    auto time = loopbackNow();
     pending.erase(std::remove_if(pending.begin(), pending.end(),
-                                 [time](Pending const& entry) { return until(time, entry.deadline) <= 0; }),
+                                 [time](Pending const& entry)
+                                 { return loopbackMsUntil(time, entry.deadline) <= 0; }),
                   pending.end());
 
     // While every place is taken and none may be given up yet, new connections wait in the
@@ -234,7 +213,7 @@ bool LoopbackListener::poll(int waitMs, int headTimeoutMs, std::vector<Request>&
 
     int timeout = juce::jmax(0, waitMs);
     for (const auto& entry : pending)
-        timeout = juce::jmin(timeout, juce::jmax(0, until(time, entry.deadline)));
+        timeout = juce::jmin(timeout, juce::jmax(0, loopbackMsUntil(time, entry.deadline)));
     if (!acceptNow)
         timeout = juce::jmin(timeout, msUntilEvictable(time));
 

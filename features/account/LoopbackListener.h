@@ -47,18 +47,11 @@ public:
     /** Listens on the port of both loopback addresses (IPv6 only where the machine has it). */
     Outcome listen(int port);
     void close();
-    bool isListening() const { return !listeners.empty(); }
-
-    /** The addresses listened on ("127.0.0.1", "::1"). */
-    juce::StringArray addresses() const;
 
     /** Waits at most `waitMs` for any socket to become ready, then accepts, reads and drops what
         is due; the heads that arrived complete are appended to `complete`. False when a listener
         failed. `headTimeoutMs` is how long a new connection gets for its head. */
     bool poll(int waitMs, int headTimeoutMs, std::vector<Request>& complete);
-
-    /** Connections still sending their heads. */
-    int pendingCount() const { return static_cast<int>(pending.size()); }
 
 private:
     struct Pending
@@ -77,7 +70,6 @@ private:
     bool readFrom(Pending& connection, std::vector<Request>& complete);
 
     std::vector<int> listeners;
-    std::vector<std::string> listenerAddresses;
     std::vector<Pending> pending;
 
     JUCE_DECLARE_NON_COPYABLE(LoopbackListener)

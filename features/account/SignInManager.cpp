@@ -194,7 +194,6 @@ void SignInManager::listenForBrowser()
     listenerSocket = std::make_unique<LoopbackListener>();
     if (listenerSocket->listen(attempt.port) != LoopbackListener::Outcome::listening)
     {
-        listenerSocket->close();
         finishAttempt(Status::noConnection);
         showNotice(pz::App::MessagePresenter::Icon::Warning, TRANS("Cannot Sign In"),
                    TRANS("The sign-in could not wait for your browser, because another program is using port "

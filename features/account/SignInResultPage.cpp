@@ -22,34 +22,6 @@ std::string siteAddress(juce::URL const& base, juce::String const& path)
     return (text + path).toStdString();
 }
 
-// The configured addresses end up in attribute values.
-std::string escaped(std::string const& text)
-{
-    std::string out;
-    for (const char c : text)
-    {
-        switch (c)
-        {
-        case '&':
-            out += "&amp;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += c;
-            break;
-        }
-    }
-    return out;
-}
-
 std::string nameOf(pz::Features::UpdateManager::ClientId id)
 {
     return pz::Features::Products::displayName(id).toStdString();
@@ -99,6 +71,7 @@ std::string SignInResultPage::document(std::string const& clientId, bool succeed
                                        pz::App::Endpoints const& endpoints)
 {
     const auto product = productFor(clientId, succeeded, endpoints);
+    // The configured addresses end up in attribute values.
     const auto maker = escaped(siteAddress(endpoints.makerSite, "/"));
 
     const std::string heading = succeeded ? "Sign-in Successful" : "Sign-in Failed";
@@ -154,6 +127,36 @@ std::string SignInResultPage::document(std::string const& clientId, bool succeed
     html += "<h1>" + heading + "</h1>\n";
     html += "</div>\n<p>" + message + "</p>\n</div>\n</body>\n</html>\n";
     return html;
+}
+
+std::string SignInResultPage::escaped(std::string const& text)
+{
+    std::string out;
+    for (const char c : text)
+    {
+        switch (c)
+        {
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
+            break;
+        }
+    }
+    return out;
 }
 
 } // namespace pz::Features::Account

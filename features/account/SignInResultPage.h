@@ -28,6 +28,10 @@ public:
                                 pz::App::Endpoints const& endpoints);
     static std::string document(std::string const& clientId, bool succeeded);
 
+    /** The text with the characters that mean something in HTML written as entities, so that it
+        can stand in an element or a quoted attribute. */
+    static std::string escaped(std::string const& text);
+
     /** The product name shown for a client identifier ("Brevant" for unknown ones). */
     static std::string productName(std::string const& clientId);
 };

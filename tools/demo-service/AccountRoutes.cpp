@@ -5,6 +5,7 @@
 #include "app/Endpoints.h"
 #include "app/JuceIncludes.h"
 #include "app/SharedConstants.h"
+#include "features/account/SignInResultPage.h"
 
 #include <algorithm>
 
@@ -36,35 +37,6 @@ void sendHtml(httplib::Response& response, int status, const std::string& text)
     response.set_content("<!doctype html><html><body>" + text + "</body></html>", "text/html");
 }
 
-std::string htmlEscaped(const std::string& text)
-{
-    std::string escaped;
-    for (const char c : text)
-    {
-        switch (c)
-        {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        case '\'':
-            escaped += "&#39;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
 // The demo user's sign-in page: who is signing in, and a button at the foot of the page that goes
 // on to the authorise step.
 std::string loginPage(const std::string& returnUrl)
@@ -83,10 +55,11 @@ std::string loginPage(const std::string& returnUrl)
            "</style></head><body>"
            "<header>Tonmere</header><main><h1>Sign in</h1>"
            "<p>Demo account: <b>" +
-           htmlEscaped(user.name) + "</b></p><p>" + htmlEscaped(user.email) +
+           pz::Features::Account::SignInResultPage::escaped(user.name) + "</b></p><p>" +
+           pz::Features::Account::SignInResultPage::escaped(user.email) +
            "</p></main>"
            "<a id=\"continue\" href=\"" +
-           htmlEscaped(returnUrl) + "\">Continue</a></body></html>";
+           pz::Features::Account::SignInResultPage::escaped(returnUrl) + "\">Continue</a></body></html>";
 }
 } // namespace
 
