@@ -107,8 +107,7 @@ void BuildsViewContainer::onFileWatcherUpdate()
 
 void BuildsViewContainer::updateLoginStatus(bool expired)
 {
-    const auto& api = pz::TNAPI::ApiClient::instance();
-    signedIn = !api.getStoredRefreshToken().empty() && !api.getStoredUserId().empty();
+    signedIn = pz::TNAPI::ApiClient::instance().hasStoredAccount();
 
     // The application's last finding, not a probe: this may run on the message thread.
     const auto* app = StowportApplication::getApp();

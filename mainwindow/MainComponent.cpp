@@ -2,14 +2,6 @@
 
 #include "view/utils/GetMainWindow.h"
 
-namespace
-{
-pz::View::ComponentHooks* mainWindowHooks()
-{
-    return pz::View::ComponentHooks::of(pz::View::Utils::GetMainWindow());
-}
-} // namespace
-
 MainComponent::MainComponent() : activityOverlay({}, juce::Colour(0x80000000)), tooltipWindow(nullptr, 700)
 {
     // Every view is drawn through the program's look and feel, so it is in place before the views
@@ -91,19 +83,19 @@ void MainComponent::paint(juce::Graphics& g)
 
 void MainComponent::mouseDown(const juce::MouseEvent& e)
 {
-    if (auto* window = mainWindowHooks())
+    if (auto* window = pz::View::Utils::GetMainWindowHooks())
         window->onMouseDown(e);
 }
 
 void MainComponent::mouseDrag(const juce::MouseEvent& e)
 {
-    if (auto* window = mainWindowHooks())
+    if (auto* window = pz::View::Utils::GetMainWindowHooks())
         window->onMouseDrag(e);
 }
 
 void MainComponent::mouseUp(const juce::MouseEvent& e)
 {
-    if (auto* window = mainWindowHooks())
+    if (auto* window = pz::View::Utils::GetMainWindowHooks())
         window->onMouseUp(e);
 }
 
@@ -200,6 +192,6 @@ void MainComponent::updateDownloadStatus(BuildInfo const& build, DownloadStatus 
     if (visible)
         progressView->updateProgress(build, shown);
 
+    // Only the band's presence changes the layout; the views repaint what their reports change.
     resized();
-    repaint();
 }

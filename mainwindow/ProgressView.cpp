@@ -37,10 +37,8 @@ juce::String ProgressView::percentText(float value)
 
 void ProgressView::updateProgress(BuildInfo const& build, float value)
 {
-    juce::String name;
-    if (auto* app = StowportApplication::getApp())
-        name = app->getProductName(build.clientId);
-    productLabel.setText(name + " " + build.displayVersion, juce::dontSendNotification);
+    productLabel.setText(StowportApplication::getProductName(build.clientId) + " " + build.displayVersion,
+                         juce::dontSendNotification);
 
     // The same name the download is written under, so the label names the file the user will find.
     fileLabel.setText("Downloading " + pz::App::InstallerFiles::fileNameForUrl(build.downloadUrl),

@@ -15,10 +15,7 @@ constexpr juce::uint32 signedOutCaptionArgb = 0xfffe505d;
 
 // --- the tab ---------------------------------------------------------------------------------
 
-ClientTabButton::ClientTabButton(ClientId id)
-    : Button(StowportApplication::getApp() != nullptr ? StowportApplication::getApp()->getProductName(id)
-                                                      : juce::String(static_cast<int>(id))),
-      clientId(id)
+ClientTabButton::ClientTabButton(ClientId id) : Button(StowportApplication::getProductName(id)), clientId(id)
 {
     setColour(Button::backgroundOnColourId, juce::Colour(0x00000000));
     setColour(Button::textOnColourId, juce::Colour(0xffffffff));
@@ -93,8 +90,7 @@ SidebarView::~SidebarView() = default;
 
 bool SidebarView::isSignedIn()
 {
-    const auto& api = pz::TNAPI::ApiClient::instance();
-    return !api.getStoredRefreshToken().empty() && !api.getStoredUserId().empty();
+    return pz::TNAPI::ApiClient::instance().hasStoredAccount();
 }
 
 void SidebarView::setClientIds(std::vector<ClientId> ids)
@@ -135,7 +131,9 @@ void SidebarView::updateClientTabs()
 void SidebarView::syncUI(ClientId selected)
 {
     const auto* app = StowportApplication::getApp();
-    const auto cache = app != nullptr ? app->getBuildCache() : ClientBuildCache();
+    // Read in place: a copy of every product's build list on every switch is not needed.
+    static const ClientBuildCache noBuilds;
+    const auto& cache = app != nullptr ? app->buildCache : noBuilds;
 
     for (auto& tab : tabButtons)
     {

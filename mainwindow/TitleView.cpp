@@ -8,14 +8,6 @@
 #include "view/presentation/PlixSharedLookAndFeel.h"
 #include "view/utils/GetMainWindow.h"
 
-namespace
-{
-pz::View::ComponentHooks* mainWindowHooks()
-{
-    return pz::View::ComponentHooks::of(pz::View::Utils::GetMainWindow());
-}
-} // namespace
-
 TitleView::TitleView() : versionLabel({}, pz::View::Components::DefaultLabel)
 {
     using pz::View::Presentation::DrawableTint;
@@ -61,25 +53,25 @@ TitleView::~TitleView() = default;
 
 void TitleView::mouseDown(const juce::MouseEvent& e)
 {
-    if (auto* window = mainWindowHooks())
+    if (auto* window = pz::View::Utils::GetMainWindowHooks())
         window->onMouseDown(e);
 }
 
 void TitleView::mouseDrag(const juce::MouseEvent& e)
 {
-    if (auto* window = mainWindowHooks())
+    if (auto* window = pz::View::Utils::GetMainWindowHooks())
         window->onMouseDrag(e);
 }
 
 void TitleView::mouseUp(const juce::MouseEvent& e)
 {
-    if (auto* window = mainWindowHooks())
+    if (auto* window = pz::View::Utils::GetMainWindowHooks())
         window->onMouseUp(e);
 }
 
 void TitleView::mouseDoubleClick(const juce::MouseEvent& e)
 {
-    if (auto* window = mainWindowHooks())
+    if (auto* window = pz::View::Utils::GetMainWindowHooks())
         window->onMouseDoubleClick(e);
 }
 

@@ -129,9 +129,7 @@ void VersionItem::updateLabelText()
 
 void VersionItem::updateLabelText(juce::String const& installed)
 {
-    auto name = juce::String();
-    if (auto* app = StowportApplication::getApp())
-        name = app->getProductName(nameClientId());
+    auto name = StowportApplication::getProductName(nameClientId());
     if (name.isEmpty())
         name = buildInfo.displayVersion;
 
@@ -348,11 +346,8 @@ bool VersionItem::installerExists()
 
     // Only a complete download is ever offered to run: a file (not a folder) directly in the
     // download folder, of the catalogue's size when the catalogue gives one.
-    if (installerFile.getFullPathName().isEmpty() || !installerFile.existsAsFile() ||
-        !pz::App::InstallerFiles::isInstallerInFolder(installerFile, folder))
-        return false;
-
-    return buildInfo.downloadSize <= 0 || installerFile.getSize() == buildInfo.downloadSize;
+    return pz::App::InstallerFiles::isInstallerInFolder(installerFile, folder) &&
+           pz::App::InstallerFiles::isInstallerOnDisk(installerFile, buildInfo.downloadSize);
 }
 
 bool VersionItem::isQueued() const
@@ -435,17 +430,18 @@ void VersionItem::cancelDownloadInternal()
 
 juce::PopupMenu VersionItem::createKebabMenu()
 {
+    const bool onDisk = installerExists();
     juce::String first;
     if (installationState == ClientBuildCache::SameInstalled)
         first = "Reinstall";
-    else if (installerExists())
+    else if (onDisk)
         first = installOrUpdate(installationState);
     else
         first = "Download And " + installOrUpdate(installationState);
 
     juce::PopupMenu menu;
     menu.addItem(menuReinstall, first, true);
-    menu.addItem(menuShowLocation, "Show Installer Location", installerExists());
+    menu.addItem(menuShowLocation, "Show Installer Location", onDisk);
     return menu;
 }
 

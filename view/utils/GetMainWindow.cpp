@@ -1,5 +1,6 @@
 #include "view/utils/GetMainWindow.h"
 
+#include "view/ComponentHooks.h"
 #include "view/WindowStyle.h"
 
 namespace pz::View::Utils
@@ -18,6 +19,11 @@ juce::Component* GetMainWindow()
     }
 
     return nullptr;
+}
+
+ComponentHooks* GetMainWindowHooks()
+{
+    return ComponentHooks::of(GetMainWindow());
 }
 
 } // namespace pz::View::Utils
