@@ -17,6 +17,8 @@ using pz::View::Dialog;
 using stowport::demo::AccountRoutes;
 using stowport::test::pumpFor;
 using stowport::test::pumpUntil;
+using stowport::test::saveArtifact;
+using stowport::test::snapshotOf;
 
 /** Acts on the form of an open "Sign-In Required" dialog from a timer, which also fires inside the
     dialog's own loop. A dialog it never manages to act on is closed after a while, so that no test
@@ -149,19 +151,6 @@ protected:
         EXPECT_TRUE(api().getStoredUserId().empty());
         EXPECT_EQ(api().loginFlow.load(), 1);
         EXPECT_FALSE(anySignInTold());
-    }
-
-    static juce::Image snapshotOf(juce::Component& c)
-    {
-        return c.createComponentSnapshot(c.getLocalBounds(), true, 1.0f);
-    }
-
-    static void save(const juce::Image& image, const juce::String& name)
-    {
-        const auto file = stowport::test::artifactsFolder().getChildFile(name);
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        juce::PNGImageFormat().writeImageToStream(image, out);
     }
 
     pz::View::Presentation::PlixSharedLookAndFeel lf;
@@ -418,7 +407,7 @@ TEST_F(PasswordForm, Pictures)
     form->passwordEditor.setText("demo-password", false);
     pumpFor(100);
     const auto picture = snapshotOf(*dialog);
-    save(picture, "password-form.png");
+    saveArtifact(picture, "password-form.png");
 
     // The form's own fill, and its fields' text where it is drawn.
     const auto fill = lf.getCurrentScheme().getUIColour(2002);
@@ -429,7 +418,7 @@ TEST_F(PasswordForm, Pictures)
     type("demo.user", "x");
     form->attemptLogin();
     pumpFor(300);
-    save(snapshotOf(*dialog), "password-form-bubble.png");
+    saveArtifact(snapshotOf(*dialog), "password-form-bubble.png");
 
     // The overlay while the account service is contacted.
     service.account().holdTokenReplies();
@@ -437,7 +426,7 @@ TEST_F(PasswordForm, Pictures)
     form->attemptLogin();
     ASSERT_TRUE(pumpUntil([this] { return service.account().heldTokenRequests() == 1; }));
     pumpFor(300);
-    save(snapshotOf(*dialog), "password-form-overlay.png");
+    saveArtifact(snapshotOf(*dialog), "password-form-overlay.png");
     form->overlay->overlayCancel->triggerClick();
     ASSERT_TRUE(pumpUntil([this] { return !form->isSigningIn(); }));
     service.account().releaseTokenReplies();

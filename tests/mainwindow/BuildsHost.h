@@ -163,17 +163,4 @@ public:
     int modelChanges = 0;
 };
 
-/** Saves a picture of the component under the test artefacts. */
-inline juce::File saveSnapshot(juce::Component& component, const juce::String& name,
-                               std::optional<juce::Rectangle<int>> area = {})
-{
-    const auto image =
-        component.createComponentSnapshot(area.value_or(component.getLocalBounds()), true, 1.0f);
-    const auto file = artifactsFolder().getChildFile(name);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat().writeImageToStream(image, out);
-    return file;
-}
-
 } // namespace stowport::test

@@ -87,8 +87,8 @@ TEST_F(BuildsSnapshotTest, ListWithARowInEveryState)
     // The list alone (the progress view closed) and the whole host with it.
     host.progress.setVisible(false);
     host.resized();
-    const auto image = host.createComponentSnapshot(host.getLocalBounds(), true, 1.0f);
-    stowport::test::saveSnapshot(host, "builds-list.png");
+    const auto image = stowport::test::snapshotOf(host);
+    stowport::test::saveArtifact(image, "builds-list.png");
 
     // Flat fills: the background between rows, a row's face, the sign-in strip.
     EXPECT_EQ(image.getPixelAt(4, 200).getARGB(), 0xff242424u);
@@ -120,8 +120,9 @@ TEST_F(BuildsSnapshotTest, ProgressViewMidDownload)
 
     // With the window's background and the list above it, as the main window shows it.
     const auto band = host.progress.getBounds();
-    stowport::test::saveSnapshot(host, "progress-view.png", band.withTop(band.getY() - 60));
-    const auto image = host.createComponentSnapshot(band, true, 1.0f);
+    stowport::test::saveArtifact(stowport::test::snapshotOf(host, band.withTop(band.getY() - 60)),
+                                 "progress-view.png");
+    const auto image = stowport::test::snapshotOf(host, band);
 
     // The bar: white up to 42 % of the track, the track's faint white beyond.
     const auto filled = image.getPixelAt(17 + 50, 73).getBrightness();

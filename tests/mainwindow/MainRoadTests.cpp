@@ -175,7 +175,7 @@ protected:
     void picture(const juce::String& name)
     {
         pumpFor(150);
-        stowport::test::savePicture(*main, name);
+        stowport::test::saveArtifact(stowport::test::snapshotOf(*main), name);
     }
 
     DemoService service;

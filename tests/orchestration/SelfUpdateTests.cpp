@@ -28,14 +28,6 @@ using pz::View::Dialog;
 
 constexpr const char* newestInstaller = "stowport-1.0.1.102-x64.sh";
 
-void savePicture(const juce::Image& image, const juce::String& name)
-{
-    const auto file = stowport::test::artifactsFolder().getChildFile(name);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat().writeImageToStream(image, out);
-}
-
 /** The program's boxes as the user gets them (the framework's own), each pictured while it is up
     and answered No. Replaces the fixture's scripted boxes for its lifetime. */
 class PicturedBoxes : public MessagePresenter, private juce::Timer
@@ -85,7 +77,7 @@ private:
             if (++looks < 4)
                 return; // let it paint first
 
-            savePicture(box->createComponentSnapshot(box->getLocalBounds(), true, 1.0f), picture);
+            stowport::test::saveArtifact(stowport::test::snapshotOf(*box), picture);
             pictured = true;
             for (auto* child : box->getChildren())
                 if (auto* button = dynamic_cast<juce::Button*>(child);
@@ -220,8 +212,8 @@ TEST_F(SelfUpdateTest, AnExpiredBuildUpdatesThroughItsDialogAndQuits)
     EXPECT_TRUE(questions().empty()); // no update prompt besides it
 
     pumpFor(200);
-    const auto picture = dialog->createComponentSnapshot(dialog->getLocalBounds(), true, 1.0f);
-    savePicture(picture, "update-required.png");
+    const auto picture = stowport::test::snapshotOf(*dialog);
+    stowport::test::saveArtifact(picture, "update-required.png");
     EXPECT_EQ(picture.getWidth(), 400);
     // Drawn with whatever look the dialog has (the program's own once its main window exists).
     const auto& used = dialog->getLookAndFeel();

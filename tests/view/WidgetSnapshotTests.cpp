@@ -15,17 +15,14 @@
 
 using namespace pz::View::Components;
 using pz::View::Presentation::PlixSharedLookAndFeel;
+using stowport::test::saveArtifact;
+using stowport::test::snapshotOf;
 
 namespace
 {
 class WidgetSnapshots : public widgettest::DarkLookAndFeelTest
 {
 };
-
-juce::Image snapshotOf(juce::Component& component)
-{
-    return component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
-}
 
 /** A panel with a title, as the program's windows have. */
 class Sheet : public Panel
@@ -339,7 +336,7 @@ TEST_F(WidgetSnapshots, ButtonsOfEveryClassAndTypeInTheDarkScheme)
     });
 
     const auto image = snapshotOf(sheet);
-    widgettest::savePng(image, "buttons-dark.png");
+    saveArtifact(image, "buttons-dark.png");
 
     // Flat fills: the panel, a plain button's face normal and on, and the switch track off.
     EXPECT_EQ(image.getPixelAt(4, 4).getARGB(), 0xff292929u);
@@ -355,7 +352,7 @@ TEST_F(WidgetSnapshots, LabelsOfEveryClassInTheDarkScheme)
 {
     LabelSheet sheet;
     const auto image = snapshotOf(sheet);
-    widgettest::savePng(image, "labels-dark.png");
+    saveArtifact(image, "labels-dark.png");
 
     EXPECT_EQ(image.getPixelAt(4, 4).getARGB(), 0xff292929u);
     const auto highlight = sheet.labels[HighlightLabel]->getBounds();
@@ -399,7 +396,7 @@ TEST_F(WidgetSnapshots, ABubbleOverAFormInTheDarkScheme)
     bubble.showAt(&password, text, 0, false, false);
 
     const auto image = snapshotOf(sheet);
-    widgettest::savePng(image, "bubble-dark.png");
+    saveArtifact(image, "bubble-dark.png");
 
     EXPECT_EQ(image.getPixelAt(4, 4).getARGB(), 0xff292929u);
     EXPECT_TRUE(sheet.getLocalBounds().contains(bubble.getBounds()));
@@ -423,7 +420,7 @@ TEST_F(WidgetSnapshots, KnobsInTheDarkScheme)
 {
     KnobSheet sheet;
     const auto image = snapshotOf(sheet);
-    widgettest::savePng(image, "knob-dark.png");
+    saveArtifact(image, "knob-dark.png");
 
     EXPECT_EQ(image.getPixelAt(4, 4).getARGB(), 0xff292929u);
     EXPECT_FALSE(

@@ -91,15 +91,6 @@ inline bool isBlank(const juce::Image& image)
     return inkBounds(image, image.getBounds(), juce::Colour()).isEmpty();
 }
 
-inline juce::File savePng(const juce::Image& image, const juce::String& name)
-{
-    const auto file = stowport::test::artifactsFolder().getChildFile(name);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat().writeImageToStream(image, out);
-    return file;
-}
-
 /** A filled 16 x 16 square in the artwork colour (opaque black), so image colours can be read back
     from its middle exactly. */
 inline std::shared_ptr<juce::Drawable> squareIcon()

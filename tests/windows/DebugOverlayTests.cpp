@@ -167,7 +167,7 @@ TEST_F(DebugOverlayTest, OnEveryComponentShowsItsFrameDiagonalsAndName)
     const auto off = views.snapshot();
     const OverlayOn on;
     const auto image = views.snapshot();
-    widgettest::savePng(image, "debug-overlay.png");
+    stowport::test::saveArtifact(image, "debug-overlay.png");
     EXPECT_FALSE(sameImages(image, off));
 
     // The box's frame and its diagonals, faint white over its colour (where nothing else of the
