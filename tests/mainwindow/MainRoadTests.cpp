@@ -328,30 +328,18 @@ TEST_F(MainRoadTest, NoChainOfChecksLeavesTheOverlayUp)
     signedInAlready();
     service.versions().setCatalogue(std::string(R"({"updates":{}})"));
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(pumpUntil(
-        [&]
-        {
-            return std::any_of(presenter.shown.begin(), presenter.shown.end(),
-                               [](const auto& m) { return m.title == "No Products Available"; });
-        },
-        30000));
-
-    const auto noticesOf = [this](const juce::String& title)
-    {
-        return std::count_if(presenter.shown.begin(), presenter.shown.end(),
-                             [&title](const auto& m) { return m.title == title; });
-    };
+    ASSERT_TRUE(pumpUntil([&] { return presenter.count("No Products Available") > 0; }, 30000));
 
     // Check for Updates shows the overlay; the chain ends without products and hides it.
-    const auto before = noticesOf("No Products Available");
+    const auto before = presenter.count("No Products Available");
     mouse.click(main->titleView->checkForUpdatesButton);
-    ASSERT_TRUE(pumpUntil([&] { return noticesOf("No Products Available") > before; }, 30000));
+    ASSERT_TRUE(pumpUntil([&] { return presenter.count("No Products Available") > before; }, 30000));
     ASSERT_TRUE(pumpUntil([&] { return overlayHidden(); }, 5000));
 
     // Offline: the chain ends at the probe.
     service.setRootMode(DemoService::RootMode::Unavailable);
     mouse.click(main->titleView->checkForUpdatesButton);
-    ASSERT_TRUE(pumpUntil([&] { return noticesOf("Cannot Reach Internet") > 0; }, 30000));
+    ASSERT_TRUE(pumpUntil([&] { return presenter.count("Cannot Reach Internet") > 0; }, 30000));
     ASSERT_TRUE(pumpUntil([&] { return overlayHidden(); }, 5000));
     pumpFor(300);
     EXPECT_TRUE(overlayHidden());
@@ -384,13 +372,7 @@ TEST_F(MainRoadTest, SignInClickWhileTheInternetHangsDoesNotWaitOnTheMessageThre
 
     // The probe fails on its worker; the user is told, and no browser opens.
     service.setRootMode(DemoService::RootMode::Unavailable);
-    ASSERT_TRUE(pumpUntil(
-        [&]
-        {
-            return std::any_of(presenter.shown.begin(), presenter.shown.end(),
-                               [](const auto& m) { return m.title == "Cannot Reach Internet"; });
-        },
-        15000));
+    ASSERT_TRUE(pumpUntil([&] { return presenter.count("Cannot Reach Internet") > 0; }, 15000));
     EXPECT_EQ(browser.launches(), 0);
 }
 

@@ -430,21 +430,13 @@ TEST_F(SelfUpdateTest, AManualCheckSaysWhenThereIsNothingNewer)
     pumpFor(200);
     EXPECT_TRUE(presenter.shown.empty()); // the start's own check says nothing
 
-    const auto notices = [this]
-    {
-        int count = 0;
-        for (const auto& message : presenter.shown)
-            count += message.title == "Stowport: No Updates Available" ? 1 : 0;
-        return count;
-    };
-
     // Each check the user asks for says it once.
     for (int check = 1; check <= 2; ++check)
     {
         const auto tabsBefore = view.tabs.size();
         (*app)->doUpdateCheck(ClientId::Stowport, true);
         ASSERT_TRUE(pumpUntil([&] { return view.tabs.size() > tabsBefore; }, 20000));
-        EXPECT_EQ(notices(), check);
+        EXPECT_EQ(presenter.count("Stowport: No Updates Available"), check);
     }
 
     ASSERT_EQ(presenter.shown.size(), 2u);
