@@ -4,9 +4,8 @@
 
 #include "SignInTestSupport.h"
 #include "features/account/UserLoginForm.h"
+#include "harness/DarkLookAndFeel.h"
 #include "view/Dialog.h"
-#include "view/presentation/ImageCache.h"
-#include "view/presentation/PlixSharedLookAndFeel.h"
 
 #include <optional>
 
@@ -64,8 +63,7 @@ protected:
     void SetUp() override
     {
         AccountServiceTest::SetUp();
-        lf.useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
-        juce::LookAndFeel::setDefaultLookAndFeel(&lf);
+        look.emplace();
         // The secret the program refreshes the form's tokens with.
         api().SetClientSecret(AccountRoutes::passwordClientSecret());
     }
@@ -75,8 +73,7 @@ protected:
         closeDialog();
         form.reset();
         pumpFor(50);
-        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
-        pz::View::Presentation::ImageCache::deleteInstance();
+        look.reset();
         AccountServiceTest::TearDown();
     }
 
@@ -153,7 +150,7 @@ protected:
         EXPECT_FALSE(anySignInTold());
     }
 
-    pz::View::Presentation::PlixSharedLookAndFeel lf;
+    std::optional<stowport::test::DarkDefaultLookAndFeel> look; // for the test's SetUp to TearDown
     std::shared_ptr<UserLoginForm> form;
     juce::Component::SafePointer<Dialog> dialog;
     std::optional<int> dialogResult;
@@ -410,7 +407,7 @@ TEST_F(PasswordForm, Pictures)
     saveArtifact(picture, "password-form.png");
 
     // The form's own fill, and its fields' text where it is drawn.
-    const auto fill = lf.getCurrentScheme().getUIColour(2002);
+    const auto fill = look->lf.getCurrentScheme().getUIColour(2002);
     EXPECT_EQ(picture.getPixelAt(5, 70), fill);
     EXPECT_EQ(picture.getPixelAt(315, 150), fill);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/StowportApplication.h"
+#include "harness/DarkLookAndFeel.h"
 #include "harness/TestHarness.h"
 #include "mainwindow/BuildsViewContainer.h"
 #include "mainwindow/MainView.h"
@@ -15,21 +16,6 @@
 
 namespace stowport::test
 {
-
-/** The shared look and feel in the Dark scheme, as JUCE's default for as long as it lives. */
-class DarkDefaultLookAndFeel
-{
-public:
-    DarkDefaultLookAndFeel()
-    {
-        lf.useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
-        juce::LookAndFeel::setDefaultLookAndFeel(&lf);
-    }
-
-    ~DarkDefaultLookAndFeel() { juce::LookAndFeel::setDefaultLookAndFeel(nullptr); }
-
-    pz::View::Presentation::PlixSharedLookAndFeel lf;
-};
 
 /** What a row shows in its action slot, in one line: the caption (or "<cancel>" for the cancel
     icon), "Up To Date", or "-" when the slot is empty. */

@@ -4,14 +4,14 @@
 
 #include "OrchestrationFixture.h"
 
+#include "harness/DarkLookAndFeel.h"
 #include "platform/Platform.h"
 #include "view/Dialog.h"
 #include "view/features/DialogContentView.h"
 #include "view/features/ViewWithButtonBar.h"
-#include "view/presentation/ImageCache.h"
-#include "view/presentation/PlixSharedLookAndFeel.h"
 
 #include <filesystem>
+#include <optional>
 
 using stowport::demo::AssetRoutes;
 using stowport::demo::VersionsRoutes;
@@ -103,8 +103,7 @@ protected:
     void SetUp() override
     {
         OrchestrationTest::SetUp();
-        lf.useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
-        juce::LookAndFeel::setDefaultLookAndFeel(&lf);
+        look.emplace();
         signIn();
     }
 
@@ -114,8 +113,7 @@ protected:
             open->exitModalState(Dialog::Cancel);
         OrchestrationTest::TearDown();
         pumpFor(50);
-        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
-        pz::View::Presentation::ImageCache::deleteInstance();
+        look.reset();
     }
 
     /** The "Update Required" dialog while it is on screen. */
@@ -193,7 +191,7 @@ protected:
         return file;
     }
 
-    pz::View::Presentation::PlixSharedLookAndFeel lf;
+    std::optional<stowport::test::DarkDefaultLookAndFeel> look; // for the test's SetUp to TearDown
 };
 
 TEST_F(SelfUpdateTest, AnExpiredBuildUpdatesThroughItsDialogAndQuits)

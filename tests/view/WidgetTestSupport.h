@@ -2,8 +2,8 @@
 // reading colours back, saving pictures, and a mouse that drives real windows through their peers.
 #pragma once
 
+#include "harness/DarkLookAndFeel.h"
 #include "harness/TestHarness.h"
-#include "view/presentation/ImageCache.h"
 #include "view/presentation/PlixSharedLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +19,8 @@ using pz::View::Presentation::PlixSharedLookAndFeel;
 class DarkLookAndFeelTest : public ::testing::Test
 {
 protected:
-    DarkLookAndFeelTest()
-    {
-        lf.useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
-        juce::LookAndFeel::setDefaultLookAndFeel(&lf);
-    }
-
-    ~DarkLookAndFeelTest() override
-    {
-        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
-        pz::View::Presentation::ImageCache::deleteInstance();
-    }
-
-    PlixSharedLookAndFeel lf;
+    stowport::test::DarkDefaultLookAndFeel look;
+    PlixSharedLookAndFeel& lf = look.lf;
 };
 
 /** A transparent image of the given size with whatever draw() paints into it. */
