@@ -9,8 +9,7 @@ namespace stowport::test
 /** The shared look and feel (or a test's own kind of it) in the Dark scheme, as JUCE's default for
     as long as it lives. On its way out it also drops the image cache, whose pictures were tinted for
     this look. */
-template <typename LookAndFeelType>
-class DarkDefault
+template <typename LookAndFeelType> class DarkDefault
 {
 public:
     DarkDefault()

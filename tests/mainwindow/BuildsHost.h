@@ -3,6 +3,7 @@
 // and the download reports reach the views through it.
 #pragma once
 
+#include "RowSupport.h"
 #include "app/StowportApplication.h"
 #include "harness/DarkLookAndFeel.h"
 #include "harness/TestHarness.h"
@@ -16,19 +17,6 @@
 
 namespace stowport::test
 {
-
-/** What a row shows in its action slot, in one line: the caption (or "<cancel>" for the cancel
-    icon), "Up To Date", or "-" when the slot is empty. */
-inline juce::String actionOf(const VersionItem& row)
-{
-    if (row.upToDateLabel.isVisible())
-        return "Up To Date";
-    if (!row.actionButton.isVisible())
-        return "-";
-    if (row.actionButton.showImage && row.actionButton.getButtonText().isEmpty())
-        return "<cancel>";
-    return row.actionButton.getButtonText();
-}
 
 class BuildsHost : public juce::Component, public MainView, public StowportApplication::AppListener
 {
@@ -117,11 +105,7 @@ public:
 
     std::shared_ptr<VersionItem> row(const juce::Uuid& id) const { return builds.findItem(id); }
 
-    std::vector<std::shared_ptr<VersionItem>> rows() const
-    {
-        return builds.listView != nullptr ? builds.listView->items
-                                          : std::vector<std::shared_ptr<VersionItem>>{};
-    }
+    std::vector<std::shared_ptr<VersionItem>> rows() const { return rowsOf(builds); }
 
     std::vector<juce::Uuid> startOrder() const
     {

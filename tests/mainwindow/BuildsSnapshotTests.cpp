@@ -29,15 +29,6 @@ protected:
         app->viewOverride = &host;
     }
 
-    juce::File placeInstaller(const BuildInfo& build)
-    {
-        const auto file = app->getInstallerDownloadFolder().getChildFile(build.downloadUrl.getFileName());
-        file.getParentDirectory().createDirectory();
-        juce::MemoryBlock bytes(static_cast<size_t>(build.downloadSize), true);
-        file.replaceWithData(bytes.getData(), bytes.getSize());
-        return file;
-    }
-
     stowport::test::DarkDefaultLookAndFeel look;
     stowport::test::AppUnderTest app;
     stowport::test::BuildsHost host{550, 489};
@@ -63,7 +54,7 @@ TEST_F(BuildsSnapshotTest, ListWithARowInEveryState)
     newer.updateType = stowport::test::UpdateType::AddOns;
     newer.itemKey = pz::Features::UpdateManager::getClientKey(ClientId::Thrumwell);
 
-    placeInstaller(onDisk);
+    stowport::test::placeInstaller(app->getInstallerDownloadFolder(), onDisk, onDisk.downloadSize);
     app->downloadQueue.emplace_back(
         waiting, app->getInstallerDownloadFolder().getChildFile(waiting.downloadUrl.getFileName()));
 

@@ -8,6 +8,7 @@
 // shutdown during a check touches no view, and the window's place is kept across starts.
 
 #include "../account/FakeBrowser.h"
+#include "RowSupport.h"
 #include "WindowDriver.h"
 
 #include "AccountRoutes.h"
@@ -117,8 +118,7 @@ protected:
 
     std::vector<std::shared_ptr<VersionItem>> rows() const
     {
-        return main->buildsView->listView != nullptr ? main->buildsView->listView->items
-                                                     : std::vector<std::shared_ptr<VersionItem>>{};
+        return stowport::test::rowsOf(*main->buildsView);
     }
 
     bool rowsAreOf(ClientId id, bool addOnsToo) const
@@ -158,15 +158,7 @@ protected:
     juce::String actionOf(const juce::Uuid& id) const
     {
         const auto row = rowOf(id);
-        if (row == nullptr)
-            return "<no row>";
-        if (row->upToDateLabel.isVisible())
-            return "Up To Date";
-        if (!row->actionButton.isVisible())
-            return "-";
-        if (row->actionButton.showImage && row->actionButton.getButtonText().isEmpty())
-            return "<cancel>";
-        return row->actionButton.getButtonText();
+        return row != nullptr ? stowport::test::actionOf(*row) : juce::String("<no row>");
     }
 
     bool overlayHidden() const { return !main->activityOverlay.isVisible(); }
