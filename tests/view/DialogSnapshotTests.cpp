@@ -29,6 +29,7 @@ using stowport::test::saveArtifact;
 using stowport::test::snapshotOf;
 using widgettest::closeTo;
 using widgettest::hex;
+using widgettest::Sheet;
 
 namespace
 {
@@ -41,21 +42,6 @@ protected:
         juce::PopupMenu::dismissAllActiveMenus();
         ButtonBar::resetCancelSpacing();
     }
-};
-
-/** A panel with a title, as the program's windows have. */
-class Sheet : public Panel
-{
-public:
-    explicit Sheet(const juce::String& heading) : title(heading)
-    {
-        title.SetLabelClass(TitleLabel);
-        addAndMakeVisible(title);
-    }
-
-    void resized() override { title.setBounds(24, 14, getWidth() - 48, 32); }
-
-    Label title;
 };
 
 /** Pictures side by side on a neutral grey, 12 pixels apart. */

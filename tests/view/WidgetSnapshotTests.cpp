@@ -17,26 +17,12 @@ using namespace pz::View::Components;
 using pz::View::Presentation::PlixSharedLookAndFeel;
 using stowport::test::saveArtifact;
 using stowport::test::snapshotOf;
+using widgettest::Sheet;
 
 namespace
 {
 class WidgetSnapshots : public widgettest::DarkLookAndFeelTest
 {
-};
-
-/** A panel with a title, as the program's windows have. */
-class Sheet : public Panel
-{
-public:
-    explicit Sheet(const juce::String& heading) : title(heading)
-    {
-        title.SetLabelClass(TitleLabel);
-        addAndMakeVisible(title);
-    }
-
-    void resized() override { title.setBounds(24, 14, getWidth() - 48, 32); }
-
-    Label title;
 };
 
 // ----------------------------------------------------------------------------------------------

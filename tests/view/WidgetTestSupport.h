@@ -4,6 +4,8 @@
 
 #include "harness/DarkLookAndFeel.h"
 #include "harness/TestHarness.h"
+#include "view/components/Label.h"
+#include "view/components/Panel.h"
 #include "view/presentation/PlixSharedLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +93,33 @@ inline std::shared_ptr<juce::Drawable> squareIcon()
     square->setFill(juce::Colours::black);
     return square;
 }
+
+/** The same size and every pixel the same. */
+inline bool sameImages(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}
+
+/** A panel with a title, as the program's windows have. */
+class Sheet : public pz::View::Components::Panel
+{
+public:
+    explicit Sheet(const juce::String& heading) : title(heading)
+    {
+        title.SetLabelClass(pz::View::Components::TitleLabel);
+        addAndMakeVisible(title);
+    }
+
+    void resized() override { title.setBounds(24, 14, getWidth() - 48, 32); }
+
+    pz::View::Components::Label title;
+};
 
 /** A glyph that covers whole pixels in its middle: captions drawn with it show their colour. */
 inline const juce::String solidGlyph = juce::String::fromUTF8("\xe2\x96\xa0");
