@@ -1,5 +1,5 @@
 // Shared pieces of the widget tests: the Dark look and feel as the default, painting into images,
-// reading colours back, saving pictures, and a mouse that drives real windows through their peers.
+// reading colours back and comparing pictures, and a titled panel to lay widgets out on.
 #pragma once
 
 #include "harness/DarkLookAndFeel.h"
