@@ -4,9 +4,8 @@
 
 #include "SignInTestSupport.h"
 #include "features/account/UserLoginForm.h"
+#include "harness/DarkLookAndFeel.h"
 #include "view/Dialog.h"
-#include "view/presentation/ImageCache.h"
-#include "view/presentation/PlixSharedLookAndFeel.h"
 
 #include <optional>
 
@@ -17,6 +16,8 @@ using pz::View::Dialog;
 using stowport::demo::AccountRoutes;
 using stowport::test::pumpFor;
 using stowport::test::pumpUntil;
+using stowport::test::saveArtifact;
+using stowport::test::snapshotOf;
 
 /** Acts on the form of an open "Sign-In Required" dialog from a timer, which also fires inside the
     dialog's own loop. A dialog it never manages to act on is closed after a while, so that no test
@@ -62,8 +63,7 @@ protected:
     void SetUp() override
     {
         AccountServiceTest::SetUp();
-        lf.useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
-        juce::LookAndFeel::setDefaultLookAndFeel(&lf);
+        look.emplace();
         // The secret the program refreshes the form's tokens with.
         api().SetClientSecret(AccountRoutes::passwordClientSecret());
     }
@@ -73,8 +73,7 @@ protected:
         closeDialog();
         form.reset();
         pumpFor(50);
-        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
-        pz::View::Presentation::ImageCache::deleteInstance();
+        look.reset();
         AccountServiceTest::TearDown();
     }
 
@@ -151,20 +150,7 @@ protected:
         EXPECT_FALSE(anySignInTold());
     }
 
-    static juce::Image snapshotOf(juce::Component& c)
-    {
-        return c.createComponentSnapshot(c.getLocalBounds(), true, 1.0f);
-    }
-
-    static void save(const juce::Image& image, const juce::String& name)
-    {
-        const auto file = stowport::test::artifactsFolder().getChildFile(name);
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        juce::PNGImageFormat().writeImageToStream(image, out);
-    }
-
-    pz::View::Presentation::PlixSharedLookAndFeel lf;
+    std::optional<stowport::test::DarkDefaultLookAndFeel> look; // for the test's SetUp to TearDown
     std::shared_ptr<UserLoginForm> form;
     juce::Component::SafePointer<Dialog> dialog;
     std::optional<int> dialogResult;
@@ -418,10 +404,10 @@ TEST_F(PasswordForm, Pictures)
     form->passwordEditor.setText("demo-password", false);
     pumpFor(100);
     const auto picture = snapshotOf(*dialog);
-    save(picture, "password-form.png");
+    saveArtifact(picture, "password-form.png");
 
     // The form's own fill, and its fields' text where it is drawn.
-    const auto fill = lf.getCurrentScheme().getUIColour(2002);
+    const auto fill = look->lf.getCurrentScheme().getUIColour(2002);
     EXPECT_EQ(picture.getPixelAt(5, 70), fill);
     EXPECT_EQ(picture.getPixelAt(315, 150), fill);
 
@@ -429,7 +415,7 @@ TEST_F(PasswordForm, Pictures)
     type("demo.user", "x");
     form->attemptLogin();
     pumpFor(300);
-    save(snapshotOf(*dialog), "password-form-bubble.png");
+    saveArtifact(snapshotOf(*dialog), "password-form-bubble.png");
 
     // The overlay while the account service is contacted.
     service.account().holdTokenReplies();
@@ -437,7 +423,7 @@ TEST_F(PasswordForm, Pictures)
     form->attemptLogin();
     ASSERT_TRUE(pumpUntil([this] { return service.account().heldTokenRequests() == 1; }));
     pumpFor(300);
-    save(snapshotOf(*dialog), "password-form-overlay.png");
+    saveArtifact(snapshotOf(*dialog), "password-form-overlay.png");
     form->overlay->overlayCancel->triggerClick();
     ASSERT_TRUE(pumpUntil([this] { return !form->isSigningIn(); }));
     service.account().releaseTokenReplies();

@@ -33,14 +33,11 @@ TEST(MainWindow, OpensFilledWithinItsSizeLimits)
 
     auto* content = window.getContentComponent();
     ASSERT_NE(content, nullptr);
-    const auto snapshot = content->createComponentSnapshot(content->getLocalBounds());
+    const auto snapshot = stowport::test::snapshotOf(*content);
     EXPECT_EQ(snapshot.getPixelAt(10, 10).getARGB(), MainComponent::backgroundArgb);
     EXPECT_EQ(snapshot.getPixelAt(snapshot.getWidth() - 10, snapshot.getHeight() - 10).getARGB(),
               MainComponent::backgroundArgb);
 
-    juce::FileOutputStream out(stowport::test::artifactsFolder().getChildFile("main-window.png"));
-    out.setPosition(0);
-    out.truncate();
-    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(snapshot, out));
+    stowport::test::saveArtifact(snapshot, "main-window.png");
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/AppSettings.h"
 #include "tnapi/SecretStore.h"
 
+#include "harness/AppUnderTest.h"
 #include "harness/TestHarness.h"
 
 #include <gtest/gtest.h>
@@ -9,15 +10,10 @@
 #include <regex>
 
 using pz::Settings::AppSettings;
-using stowport::test::testHome;
+using stowport::test::settingsFile;
 
 namespace
 {
-juce::File settingsFile()
-{
-    return testHome().getChildFile(".config/Brevant/Stowport/Stowport.settings");
-}
-
 std::unique_ptr<AppSettings> openStore()
 {
     auto store = std::make_unique<AppSettings>("Stowport", juce::String());

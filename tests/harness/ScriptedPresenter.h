@@ -46,6 +46,15 @@ public:
                                               [&title](const Message& m) { return m.title == title; }));
     }
 
+    /** The titles of the boxes shown, in order. */
+    std::vector<juce::String> titles() const
+    {
+        std::vector<juce::String> result;
+        for (const auto& message : shown)
+            result.push_back(message.title);
+        return result;
+    }
+
     std::vector<Message> shown;
     std::function<void()> whileOpen; // runs while a question is open, before it is answered
 

@@ -4,6 +4,8 @@
 #include "app/Endpoints.h"
 #include "tnapi/ApiClient.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 namespace stowport::test
@@ -40,6 +42,21 @@ juce::File artifactsFolder()
     juce::File folder(STOWPORT_TEST_ARTIFACTS_DIR);
     folder.createDirectory();
     return folder;
+}
+
+juce::File saveArtifact(const juce::Image& image, const juce::String& name)
+{
+    const auto file = artifactsFolder().getChildFile(name);
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    if (!out.openedOk() || !juce::PNGImageFormat().writeImageToStream(image, out))
+        ADD_FAILURE() << "could not write the artefact " << name;
+    return file;
+}
+
+juce::Image snapshotOf(juce::Component& component, std::optional<juce::Rectangle<int>> area)
+{
+    return component.createComponentSnapshot(area.value_or(component.getLocalBounds()), true, 1.0f);
 }
 
 bool hasDisplay()

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,13 @@ juce::File testHome();
 
 /** Where tests leave pictures and other artefacts worth looking at. */
 juce::File artifactsFolder();
+
+/** Writes the picture as a PNG of this name under the test artefacts, replacing any earlier one, and
+    returns its file; a failed write fails the running test, naming the file. */
+juce::File saveArtifact(const juce::Image& image, const juce::String& name);
+
+/** A picture of the component (or of this area of it) at scale 1, its children included. */
+juce::Image snapshotOf(juce::Component& component, std::optional<juce::Rectangle<int>> area = {});
 
 /** True when an X display is available (gui and e2e tests). */
 bool hasDisplay();

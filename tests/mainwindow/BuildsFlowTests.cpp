@@ -224,7 +224,7 @@ TEST_F(BuildsFlowTest, ProgressShowsInTheRowAndTheProgressViewOnTheWay)
     EXPECT_EQ(host->progress.productLabel.getText(), "Brevant Pennic 1.9");
     EXPECT_EQ(host->builds.getHeight(), host->getHeight() - stowport::test::BuildsHost::progressBand);
     pumpFor(100);
-    stowport::test::saveSnapshot(*host, "builds-download.png");
+    stowport::test::saveArtifact(stowport::test::snapshotOf(*host), "builds-download.png");
 
     // The progress view's own cancel button stops it.
     host->progress.cancelButton.triggerClick();

@@ -3,7 +3,9 @@
 // and the download reports reach the views through it.
 #pragma once
 
+#include "RowSupport.h"
 #include "app/StowportApplication.h"
+#include "harness/DarkLookAndFeel.h"
 #include "harness/TestHarness.h"
 #include "mainwindow/BuildsViewContainer.h"
 #include "mainwindow/MainView.h"
@@ -15,34 +17,6 @@
 
 namespace stowport::test
 {
-
-/** The shared look and feel in the Dark scheme, as JUCE's default for as long as it lives. */
-class DarkDefaultLookAndFeel
-{
-public:
-    DarkDefaultLookAndFeel()
-    {
-        lf.useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
-        juce::LookAndFeel::setDefaultLookAndFeel(&lf);
-    }
-
-    ~DarkDefaultLookAndFeel() { juce::LookAndFeel::setDefaultLookAndFeel(nullptr); }
-
-    pz::View::Presentation::PlixSharedLookAndFeel lf;
-};
-
-/** What a row shows in its action slot, in one line: the caption (or "<cancel>" for the cancel
-    icon), "Up To Date", or "-" when the slot is empty. */
-inline juce::String actionOf(const VersionItem& row)
-{
-    if (row.upToDateLabel.isVisible())
-        return "Up To Date";
-    if (!row.actionButton.isVisible())
-        return "-";
-    if (row.actionButton.showImage && row.actionButton.getButtonText().isEmpty())
-        return "<cancel>";
-    return row.actionButton.getButtonText();
-}
 
 class BuildsHost : public juce::Component, public MainView, public StowportApplication::AppListener
 {
@@ -131,11 +105,7 @@ public:
 
     std::shared_ptr<VersionItem> row(const juce::Uuid& id) const { return builds.findItem(id); }
 
-    std::vector<std::shared_ptr<VersionItem>> rows() const
-    {
-        return builds.listView != nullptr ? builds.listView->items
-                                          : std::vector<std::shared_ptr<VersionItem>>{};
-    }
+    std::vector<std::shared_ptr<VersionItem>> rows() const { return rowsOf(builds); }
 
     std::vector<juce::Uuid> startOrder() const
     {
@@ -162,18 +132,5 @@ public:
     std::vector<std::vector<ClientId>> tabs;
     int modelChanges = 0;
 };
-
-/** Saves a picture of the component under the test artefacts. */
-inline juce::File saveSnapshot(juce::Component& component, const juce::String& name,
-                               std::optional<juce::Rectangle<int>> area = {})
-{
-    const auto image =
-        component.createComponentSnapshot(area.value_or(component.getLocalBounds()), true, 1.0f);
-    const auto file = artifactsFolder().getChildFile(name);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat().writeImageToStream(image, out);
-    return file;
-}
 
 } // namespace stowport::test

@@ -29,15 +29,6 @@ protected:
         app->viewOverride = &host;
     }
 
-    juce::File placeInstaller(const BuildInfo& build)
-    {
-        const auto file = app->getInstallerDownloadFolder().getChildFile(build.downloadUrl.getFileName());
-        file.getParentDirectory().createDirectory();
-        juce::MemoryBlock bytes(static_cast<size_t>(build.downloadSize), true);
-        file.replaceWithData(bytes.getData(), bytes.getSize());
-        return file;
-    }
-
     stowport::test::DarkDefaultLookAndFeel look;
     stowport::test::AppUnderTest app;
     stowport::test::BuildsHost host{550, 489};
@@ -63,7 +54,7 @@ TEST_F(BuildsSnapshotTest, ListWithARowInEveryState)
     newer.updateType = stowport::test::UpdateType::AddOns;
     newer.itemKey = pz::Features::UpdateManager::getClientKey(ClientId::Thrumwell);
 
-    placeInstaller(onDisk);
+    stowport::test::placeInstaller(app->getInstallerDownloadFolder(), onDisk, onDisk.downloadSize);
     app->downloadQueue.emplace_back(
         waiting, app->getInstallerDownloadFolder().getChildFile(waiting.downloadUrl.getFileName()));
 
@@ -87,8 +78,8 @@ TEST_F(BuildsSnapshotTest, ListWithARowInEveryState)
     // The list alone (the progress view closed) and the whole host with it.
     host.progress.setVisible(false);
     host.resized();
-    const auto image = host.createComponentSnapshot(host.getLocalBounds(), true, 1.0f);
-    stowport::test::saveSnapshot(host, "builds-list.png");
+    const auto image = stowport::test::snapshotOf(host);
+    stowport::test::saveArtifact(image, "builds-list.png");
 
     // Flat fills: the background between rows, a row's face, the sign-in strip.
     EXPECT_EQ(image.getPixelAt(4, 200).getARGB(), 0xff242424u);
@@ -120,8 +111,9 @@ TEST_F(BuildsSnapshotTest, ProgressViewMidDownload)
 
     // With the window's background and the list above it, as the main window shows it.
     const auto band = host.progress.getBounds();
-    stowport::test::saveSnapshot(host, "progress-view.png", band.withTop(band.getY() - 60));
-    const auto image = host.createComponentSnapshot(band, true, 1.0f);
+    stowport::test::saveArtifact(stowport::test::snapshotOf(host, band.withTop(band.getY() - 60)),
+                                 "progress-view.png");
+    const auto image = stowport::test::snapshotOf(host, band);
 
     // The bar: white up to 42 % of the track, the track's faint white beyond.
     const auto filled = image.getPixelAt(17 + 50, 73).getBrightness();

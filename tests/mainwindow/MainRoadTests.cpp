@@ -8,6 +8,7 @@
 // shutdown during a check touches no view, and the window's place is kept across starts.
 
 #include "../account/FakeBrowser.h"
+#include "RowSupport.h"
 #include "WindowDriver.h"
 
 #include "AccountRoutes.h"
@@ -117,8 +118,7 @@ protected:
 
     std::vector<std::shared_ptr<VersionItem>> rows() const
     {
-        return main->buildsView->listView != nullptr ? main->buildsView->listView->items
-                                                     : std::vector<std::shared_ptr<VersionItem>>{};
+        return stowport::test::rowsOf(*main->buildsView);
     }
 
     bool rowsAreOf(ClientId id, bool addOnsToo) const
@@ -158,15 +158,7 @@ protected:
     juce::String actionOf(const juce::Uuid& id) const
     {
         const auto row = rowOf(id);
-        if (row == nullptr)
-            return "<no row>";
-        if (row->upToDateLabel.isVisible())
-            return "Up To Date";
-        if (!row->actionButton.isVisible())
-            return "-";
-        if (row->actionButton.showImage && row->actionButton.getButtonText().isEmpty())
-            return "<cancel>";
-        return row->actionButton.getButtonText();
+        return row != nullptr ? stowport::test::actionOf(*row) : juce::String("<no row>");
     }
 
     bool overlayHidden() const { return !main->activityOverlay.isVisible(); }
@@ -175,7 +167,7 @@ protected:
     void picture(const juce::String& name)
     {
         pumpFor(150);
-        stowport::test::savePicture(*main, name);
+        stowport::test::saveArtifact(stowport::test::snapshotOf(*main), name);
     }
 
     DemoService service;
@@ -328,30 +320,18 @@ TEST_F(MainRoadTest, NoChainOfChecksLeavesTheOverlayUp)
     signedInAlready();
     service.versions().setCatalogue(std::string(R"({"updates":{}})"));
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(pumpUntil(
-        [&]
-        {
-            return std::any_of(presenter.shown.begin(), presenter.shown.end(),
-                               [](const auto& m) { return m.title == "No Products Available"; });
-        },
-        30000));
-
-    const auto noticesOf = [this](const juce::String& title)
-    {
-        return std::count_if(presenter.shown.begin(), presenter.shown.end(),
-                             [&title](const auto& m) { return m.title == title; });
-    };
+    ASSERT_TRUE(pumpUntil([&] { return presenter.count("No Products Available") > 0; }, 30000));
 
     // Check for Updates shows the overlay; the chain ends without products and hides it.
-    const auto before = noticesOf("No Products Available");
+    const auto before = presenter.count("No Products Available");
     mouse.click(main->titleView->checkForUpdatesButton);
-    ASSERT_TRUE(pumpUntil([&] { return noticesOf("No Products Available") > before; }, 30000));
+    ASSERT_TRUE(pumpUntil([&] { return presenter.count("No Products Available") > before; }, 30000));
     ASSERT_TRUE(pumpUntil([&] { return overlayHidden(); }, 5000));
 
     // Offline: the chain ends at the probe.
     service.setRootMode(DemoService::RootMode::Unavailable);
     mouse.click(main->titleView->checkForUpdatesButton);
-    ASSERT_TRUE(pumpUntil([&] { return noticesOf("Cannot Reach Internet") > 0; }, 30000));
+    ASSERT_TRUE(pumpUntil([&] { return presenter.count("Cannot Reach Internet") > 0; }, 30000));
     ASSERT_TRUE(pumpUntil([&] { return overlayHidden(); }, 5000));
     pumpFor(300);
     EXPECT_TRUE(overlayHidden());
@@ -384,13 +364,7 @@ TEST_F(MainRoadTest, SignInClickWhileTheInternetHangsDoesNotWaitOnTheMessageThre
 
     // The probe fails on its worker; the user is told, and no browser opens.
     service.setRootMode(DemoService::RootMode::Unavailable);
-    ASSERT_TRUE(pumpUntil(
-        [&]
-        {
-            return std::any_of(presenter.shown.begin(), presenter.shown.end(),
-                               [](const auto& m) { return m.title == "Cannot Reach Internet"; });
-        },
-        15000));
+    ASSERT_TRUE(pumpUntil([&] { return presenter.count("Cannot Reach Internet") > 0; }, 15000));
     EXPECT_EQ(browser.launches(), 0);
 }
 

@@ -3,7 +3,13 @@
 
 #include "features/update/UpdateManager.h"
 #include "harness/TestHarness.h"
+#include "mainwindow/BuildsViewContainer.h"
+#include "mainwindow/VersionItem.h"
 #include "platform/Platform.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace stowport::test
 {
@@ -43,6 +49,36 @@ inline void setInstalledVersion(ClientId client, const juce::String& version)
 
     file.getParentDirectory().createDirectory();
     file.replaceWithText("{\"" + key + "\": {\"version\": \"" + version + "\"}}");
+}
+
+/** Puts a file of the given size in the folder, named as the build's installer is once downloaded. */
+inline juce::File placeInstaller(const juce::File& downloadFolder, const BuildInfo& build, std::int64_t size)
+{
+    const auto file = downloadFolder.getChildFile(juce::URL::removeEscapeChars(
+        build.downloadUrl.toString(false).fromLastOccurrenceOf("/", false, false)));
+    file.getParentDirectory().createDirectory();
+    juce::MemoryBlock bytes(static_cast<size_t>(size), true);
+    file.replaceWithData(bytes.getData(), bytes.getSize());
+    return file;
+}
+
+/** What a row shows in its action slot, in one line: the caption (or "<cancel>" for the cancel
+    icon), "Up To Date", or "-" when the slot is empty. */
+inline juce::String actionOf(const VersionItem& row)
+{
+    if (row.upToDateLabel.isVisible())
+        return "Up To Date";
+    if (!row.actionButton.isVisible())
+        return "-";
+    if (row.actionButton.showImage && row.actionButton.getButtonText().isEmpty())
+        return "<cancel>";
+    return row.actionButton.getButtonText();
+}
+
+/** The rows the builds view lists (none before its list is first built). */
+inline std::vector<std::shared_ptr<VersionItem>> rowsOf(const BuildsViewContainer& builds)
+{
+    return builds.listView != nullptr ? builds.listView->items : std::vector<std::shared_ptr<VersionItem>>{};
 }
 
 } // namespace stowport::test

@@ -19,6 +19,7 @@
 using stowport::test::BuildInfo;
 using stowport::test::ClientId;
 using stowport::test::makeBuild;
+using stowport::test::placeInstaller;
 using stowport::test::setInstalledVersion;
 
 namespace
@@ -29,17 +30,6 @@ protected:
     VersionRowTest() { app->viewOverride = nullptr; }
 
     juce::File downloadFolder() { return app->getInstallerDownloadFolder(); }
-
-    /** Puts a file of the given size where the build's installer is downloaded to. */
-    juce::File placeInstaller(const BuildInfo& build, std::int64_t size)
-    {
-        const auto file = downloadFolder().getChildFile(juce::URL::removeEscapeChars(
-            build.downloadUrl.toString(false).fromLastOccurrenceOf("/", false, false)));
-        file.getParentDirectory().createDirectory();
-        juce::MemoryBlock bytes(static_cast<size_t>(size), true);
-        file.replaceWithData(bytes.getData(), bytes.getSize());
-        return file;
-    }
 
     std::unique_ptr<VersionItem> makeRow(const BuildInfo& build, int width = 700)
     {
@@ -237,7 +227,7 @@ TEST_F(VersionRowTest, ACompleteInstallerOnDiskIsOfferedToRun)
         auto build =
             makeBuild("2.1.0.5", ClientId::Pennic, c.catalogueSize, "case" + juce::String(index++) + ".sh");
         if (c.sizeOnDisk > 0)
-            placeInstaller(build, c.sizeOnDisk);
+            placeInstaller(downloadFolder(), build, c.sizeOnDisk);
         else if (c.sizeOnDisk < 0)
             downloadFolder().getChildFile(build.downloadUrl.getFileName()).createDirectory();
 
@@ -317,7 +307,7 @@ TEST_F(VersionRowTest, MenuOffersWhatTheStateAndTheInstallerAllow)
         const auto label = juce::String(c.installed) + (c.onDisk ? " on disk" : " not on disk");
         setInstalledVersion(ClientId::Pennic, c.installed);
         const auto build = makeBuild("2.1.0.5");
-        const auto file = placeInstaller(build, 749);
+        const auto file = placeInstaller(downloadFolder(), build, 749);
         if (!c.onDisk)
             file.deleteFile();
 
@@ -538,7 +528,7 @@ TEST_F(VersionRowTest, DownloadReportsOfItsOwnBuildMoveTheRow)
     EXPECT_NEAR(brightness(38), brightness(52), 0.02f);
 
     // A download that ended without a complete installer: offered again, the bar gone.
-    const auto leftover = placeInstaller(build, 100);
+    const auto leftover = placeInstaller(downloadFolder(), build, 100);
     row->onDownloadEnded(build.uuid, false);
     EXPECT_EQ(stowport::test::actionOf(*row), "Install");
     EXPECT_EQ(row->actionButton.getTooltip(), "Download And Install");
@@ -555,7 +545,7 @@ TEST_F(VersionRowTest, ACancelledDownloadDeletesWhatItLeftAndOffersTheDownloadAg
     auto row = makeRow(build);
     row->onDownloadStarted(build.uuid);
     row->onDownloadProgress(build.uuid, 0.3f);
-    const auto file = placeInstaller(build, 749);
+    const auto file = placeInstaller(downloadFolder(), build, 749);
 
     row->onDownloadEnded(build.uuid, true);
     EXPECT_EQ(stowport::test::actionOf(*row), "Update");

@@ -69,15 +69,4 @@ private:
     juce::int64 time = juce::Time::currentTimeMillis();
 };
 
-/** Saves a picture of a component under the test artefacts and returns its file. */
-inline juce::File savePicture(juce::Component& component, const juce::String& name)
-{
-    const auto image = component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
-    const auto file = artifactsFolder().getChildFile(name);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat().writeImageToStream(image, out);
-    return file;
-}
-
 } // namespace stowport::test

@@ -249,10 +249,9 @@ TEST_F(DownloadTest, YesToQuittingDuringADownloadCancelsItBeforeTheProgramQuits)
     presenter.answer(true);
     (*app)->systemRequestedQuit();
 
-    juce::StringArray titles;
-    for (const auto& message : presenter.shown)
-        titles.add(message.title);
-    ASSERT_EQ(presenter.shown.size(), 1u) << titles.joinIntoString(" | ");
+    const auto titles = presenter.titles();
+    ASSERT_EQ(presenter.shown.size(), 1u)
+        << juce::StringArray(titles.data(), static_cast<int>(titles.size())).joinIntoString(" | ");
     EXPECT_EQ(presenter.shown[0].title, "Download In Progress");
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(endReportedFirst);

@@ -5,9 +5,10 @@
 #include "OrchestrationFixture.h"
 
 #include "features/account/UserLoginForm.h"
+#include "harness/DarkLookAndFeel.h"
 #include "view/Dialog.h"
-#include "view/presentation/ImageCache.h"
-#include "view/presentation/PlixSharedLookAndFeel.h"
+
+#include <optional>
 
 using stowport::test::OrchestrationTest;
 using stowport::test::pumpFor;
@@ -113,8 +114,7 @@ protected:
     void SetUp() override
     {
         OrchestrationTest::SetUp();
-        lf.useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
-        juce::LookAndFeel::setDefaultLookAndFeel(&lf);
+        look.emplace();
         // As after an earlier password sign-in in this run.
         ApiClient::instance().loginFlow = 0;
         ApiClient::instance().AddLoginStateListener(&heard);
@@ -126,11 +126,10 @@ protected:
         OrchestrationTest::TearDown();
         ApiClient::instance().loginFlow = 1;
         pumpFor(50);
-        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
-        pz::View::Presentation::ImageCache::deleteInstance();
+        look.reset();
     }
 
-    pz::View::Presentation::PlixSharedLookAndFeel lf;
+    std::optional<stowport::test::DarkDefaultLookAndFeel> look; // for the test's SetUp to TearDown
     CapturingLogger log;
     ArgumentsHeard heard;
 };

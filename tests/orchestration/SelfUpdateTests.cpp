@@ -4,14 +4,14 @@
 
 #include "OrchestrationFixture.h"
 
+#include "harness/DarkLookAndFeel.h"
 #include "platform/Platform.h"
 #include "view/Dialog.h"
 #include "view/features/DialogContentView.h"
 #include "view/features/ViewWithButtonBar.h"
-#include "view/presentation/ImageCache.h"
-#include "view/presentation/PlixSharedLookAndFeel.h"
 
 #include <filesystem>
+#include <optional>
 
 using stowport::demo::AssetRoutes;
 using stowport::demo::VersionsRoutes;
@@ -27,14 +27,6 @@ using pz::Features::ViewWithButtonBar;
 using pz::View::Dialog;
 
 constexpr const char* newestInstaller = "stowport-1.0.1.102-x64.sh";
-
-void savePicture(const juce::Image& image, const juce::String& name)
-{
-    const auto file = stowport::test::artifactsFolder().getChildFile(name);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat().writeImageToStream(image, out);
-}
 
 /** The program's boxes as the user gets them (the framework's own), each pictured while it is up
     and answered No. Replaces the fixture's scripted boxes for its lifetime. */
@@ -85,7 +77,7 @@ private:
             if (++looks < 4)
                 return; // let it paint first
 
-            savePicture(box->createComponentSnapshot(box->getLocalBounds(), true, 1.0f), picture);
+            stowport::test::saveArtifact(stowport::test::snapshotOf(*box), picture);
             pictured = true;
             for (auto* child : box->getChildren())
                 if (auto* button = dynamic_cast<juce::Button*>(child);
@@ -111,8 +103,7 @@ protected:
     void SetUp() override
     {
         OrchestrationTest::SetUp();
-        lf.useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
-        juce::LookAndFeel::setDefaultLookAndFeel(&lf);
+        look.emplace();
         signIn();
     }
 
@@ -122,8 +113,7 @@ protected:
             open->exitModalState(Dialog::Cancel);
         OrchestrationTest::TearDown();
         pumpFor(50);
-        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
-        pz::View::Presentation::ImageCache::deleteInstance();
+        look.reset();
     }
 
     /** The "Update Required" dialog while it is on screen. */
@@ -201,7 +191,7 @@ protected:
         return file;
     }
 
-    pz::View::Presentation::PlixSharedLookAndFeel lf;
+    std::optional<stowport::test::DarkDefaultLookAndFeel> look; // for the test's SetUp to TearDown
 };
 
 TEST_F(SelfUpdateTest, AnExpiredBuildUpdatesThroughItsDialogAndQuits)
@@ -220,8 +210,8 @@ TEST_F(SelfUpdateTest, AnExpiredBuildUpdatesThroughItsDialogAndQuits)
     EXPECT_TRUE(questions().empty()); // no update prompt besides it
 
     pumpFor(200);
-    const auto picture = dialog->createComponentSnapshot(dialog->getLocalBounds(), true, 1.0f);
-    savePicture(picture, "update-required.png");
+    const auto picture = stowport::test::snapshotOf(*dialog);
+    stowport::test::saveArtifact(picture, "update-required.png");
     EXPECT_EQ(picture.getWidth(), 400);
     // Drawn with whatever look the dialog has (the program's own once its main window exists).
     const auto& used = dialog->getLookAndFeel();
@@ -438,21 +428,13 @@ TEST_F(SelfUpdateTest, AManualCheckSaysWhenThereIsNothingNewer)
     pumpFor(200);
     EXPECT_TRUE(presenter.shown.empty()); // the start's own check says nothing
 
-    const auto notices = [this]
-    {
-        int count = 0;
-        for (const auto& message : presenter.shown)
-            count += message.title == "Stowport: No Updates Available" ? 1 : 0;
-        return count;
-    };
-
     // Each check the user asks for says it once.
     for (int check = 1; check <= 2; ++check)
     {
         const auto tabsBefore = view.tabs.size();
         (*app)->doUpdateCheck(ClientId::Stowport, true);
         ASSERT_TRUE(pumpUntil([&] { return view.tabs.size() > tabsBefore; }, 20000));
-        EXPECT_EQ(notices(), check);
+        EXPECT_EQ(presenter.count("Stowport: No Updates Available"), check);
     }
 
     ASSERT_EQ(presenter.shown.size(), 2u);

@@ -18,14 +18,6 @@ using stowport::test::readSettings;
 
 namespace
 {
-std::vector<juce::String> noticeTitles(const stowport::test::ScriptedPresenter& presenter)
-{
-    std::vector<juce::String> titles;
-    for (const auto& message : presenter.shown)
-        titles.push_back(message.title);
-    return titles;
-}
-
 TEST_F(OrchestrationTest, StartUpChecksTheProgramThenEveryProductAndPublishesTheirTabs)
 {
     signIn();
@@ -36,7 +28,7 @@ TEST_F(OrchestrationTest, StartUpChecksTheProgramThenEveryProductAndPublishesThe
     EXPECT_EQ(versionRequests(), 4);
     EXPECT_EQ(view.tabs.back(), (std::vector<ClientId>{ClientId::Pennic, ClientId::Corvel, ClientId::Wqd}));
     // Only the offer of the program's newer build (answered No).
-    EXPECT_EQ(noticeTitles(presenter), std::vector<juce::String>{"Update Available"});
+    EXPECT_EQ(presenter.titles(), std::vector<juce::String>{"Update Available"});
 
     // The selected product (this build's default) keeps its place and its builds reach the views.
     EXPECT_EQ((*app)->clientId, ClientId::Corvel);
@@ -69,7 +61,7 @@ TEST_F(OrchestrationTest, OfflineShowsOneNoticeAndTheReturnOfTheInternetChecksAg
     start();
 
     ASSERT_TRUE(pumpUntil([this] { return !presenter.shown.empty(); }));
-    EXPECT_EQ(noticeTitles(presenter), std::vector<juce::String>{"Cannot Reach Internet"});
+    EXPECT_EQ(presenter.titles(), std::vector<juce::String>{"Cannot Reach Internet"});
     EXPECT_EQ(
         presenter.shown.front().text,
         "The requested service requires an internet connection. Please check your internet connection, or "
@@ -282,14 +274,7 @@ TEST_F(OrchestrationTest, TheSignInIsStartedOverTheMainWindow)
 
     (*app)->DoUserLogin(-1);
 
-    ASSERT_TRUE(pumpUntil(
-        [this]
-        {
-            return std::any_of(presenter.shown.begin(), presenter.shown.end(),
-                               [](const auto& message)
-                               { return message.title == "Error Launching Browser"; });
-        },
-        10000));
+    ASSERT_TRUE(pumpUntil([this] { return presenter.count("Error Launching Browser") > 0; }, 10000));
     for (const auto& message : presenter.shown)
     {
         if (message.title == "Error Launching Browser")

@@ -43,18 +43,6 @@ public:
 class ControlDrawing : public ::testing::Test
 {
 protected:
-    ControlDrawing()
-    {
-        lf.useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
-        juce::LookAndFeel::setDefaultLookAndFeel(&lf);
-    }
-
-    ~ControlDrawing() override
-    {
-        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
-        ImageCache::deleteInstance();
-    }
-
     juce::Image draw(PZControlType type, int styleId, PZControlState state, int width = 100, int height = 24,
                      juce::Drawable* image = nullptr, const std::string& title = {},
                      const std::string& text = {}, int edges = 0)
@@ -71,7 +59,8 @@ protected:
             });
     }
 
-    StyledLookAndFeel lf;
+    stowport::test::DarkDefault<StyledLookAndFeel> look;
+    StyledLookAndFeel& lf = look.lf;
 };
 
 ComponentStyle::Style filled(int background)

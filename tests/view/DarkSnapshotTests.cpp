@@ -79,12 +79,8 @@ TEST(DarkSnapshot, PrimitivesDrawInTheDarkColours)
     lf.useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
     Primitives view(lf);
 
-    const auto image = view.createComponentSnapshot(view.getLocalBounds(), true, 1.0f);
-    const auto file = stowport::test::artifactsFolder().getChildFile("view-dark-primitives.png");
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    ASSERT_TRUE(out.openedOk());
-    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
+    const auto image = stowport::test::snapshotOf(view);
+    stowport::test::saveArtifact(image, "view-dark-primitives.png");
 
     // Flat fills: the window background (UI colour 0) and the empty editor (UI colour 2003).
     EXPECT_EQ(image.getPixelAt(5, 5).getARGB(), 0xff3a3a3au);

@@ -25,9 +25,11 @@ using pz::View::Dialog;
 using pz::View::Presentation::PlixSharedLookAndFeel;
 using stowport::test::pumpFor;
 using stowport::test::pumpUntil;
+using stowport::test::saveArtifact;
+using stowport::test::snapshotOf;
 using widgettest::closeTo;
 using widgettest::hex;
-using widgettest::savePng;
+using widgettest::Sheet;
 
 namespace
 {
@@ -40,26 +42,6 @@ protected:
         juce::PopupMenu::dismissAllActiveMenus();
         ButtonBar::resetCancelSpacing();
     }
-};
-
-juce::Image snapshotOf(juce::Component& component)
-{
-    return component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
-}
-
-/** A panel with a title, as the program's windows have. */
-class Sheet : public Panel
-{
-public:
-    explicit Sheet(const juce::String& heading) : title(heading)
-    {
-        title.SetLabelClass(TitleLabel);
-        addAndMakeVisible(title);
-    }
-
-    void resized() override { title.setBounds(24, 14, getWidth() - 48, 32); }
-
-    Label title;
 };
 
 /** Pictures side by side on a neutral grey, 12 pixels apart. */
@@ -174,7 +156,7 @@ TEST_F(DialogSnapshots, PopupMenu)
     auto* menuWindow = findMenuWindow();
     ASSERT_NE(menuWindow, nullptr);
     const auto image = snapshotOf(*menuWindow);
-    savePng(image, "popup-menu-dark.png");
+    saveArtifact(image, "popup-menu-dark.png");
 
     // Items are 28 high, separators 11, the header 42; the menu is filled with the menu colour and
     // framed in black.
@@ -228,7 +210,7 @@ TEST_F(DialogSnapshots, ComboBoxes)
     addRow(3, "Toolkit combo box", own);
 
     const auto image = snapshotOf(sheet);
-    savePng(image, "combo-boxes-dark.png");
+    saveArtifact(image, "combo-boxes-dark.png");
 
     const auto panel = lf.findColour(Panel::backgroundColourId);
     const auto fill = panel.overlaidWith(lf.findColour(juce::ComboBox::backgroundColourId));
@@ -284,7 +266,7 @@ TEST_F(DialogSnapshots, DialogsWithButtonBars)
         pictures.push_back(picture);
     }
 
-    savePng(sideBySide(pictures), "dialog-button-bar.png");
+    saveArtifact(sideBySide(pictures), "dialog-button-bar.png");
 
     // The header holds the title in the title class, at the left of its middle.
     EXPECT_EQ(titled->getTitleLabel().getText(), "Sign In");
@@ -342,7 +324,7 @@ TEST_F(DialogSnapshots, Tooltip)
     Scene scene(lf);
     scene.setSize(460, 200);
     const auto image = snapshotOf(scene);
-    savePng(image, "tooltip-dark.png");
+    saveArtifact(image, "tooltip-dark.png");
 
     ASSERT_FALSE(scene.tip.isEmpty());
     EXPECT_LE(scene.tip.getWidth(), 420);
@@ -376,7 +358,7 @@ TEST_F(DialogSnapshots, ActivityOverlayOverAPanel)
     pumpFor(350);
 
     const auto image = snapshotOf(sheet);
-    savePng(image, "activity-overlay.png");
+    saveArtifact(image, "activity-overlay.png");
 
     const auto panel = lf.findColour(Panel::backgroundColourId);
     const auto covered = panel.overlaidWith(juce::Colour(0x80000000));

@@ -17,6 +17,7 @@ using widgettest::hex;
 using widgettest::inkBounds;
 using widgettest::inkColour;
 using widgettest::paintInto;
+using widgettest::sameImages;
 
 namespace
 {
@@ -63,19 +64,6 @@ juce::PopupMenu::Item textItem(const juce::String& text)
     juce::PopupMenu::Item item(text);
     item.itemID = 1;
     return item;
-}
-
-bool sameImages(const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
-                return false;
-
-    return true;
 }
 } // namespace
 

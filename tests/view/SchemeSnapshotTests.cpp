@@ -13,7 +13,9 @@
 
 using pz::View::Presentation::LookAndFeel;
 using pz::View::Presentation::PlixSharedLookAndFeel;
+using stowport::test::saveArtifact;
 using stowport::test::SchemePanel;
+using stowport::test::snapshotOf;
 
 namespace
 {
@@ -41,15 +43,6 @@ std::unique_ptr<PlixSharedLookAndFeel> lookAndFeelFor(LookAndFeel::ColorSchemeId
     auto lf = std::make_unique<PlixSharedLookAndFeel>(id);
     lf->useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
     return lf;
-}
-
-void save(const juce::Image& image, const juce::String& fileName)
-{
-    const auto file = stowport::test::artifactsFolder().getChildFile(fileName);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    ASSERT_TRUE(out.openedOk()) << fileName;
-    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out)) << fileName;
 }
 
 juce::Colour pixelIn(const juce::Image& image, const SchemePanel& panel, const juce::String& id, float fx,
@@ -91,11 +84,6 @@ int pixelsNear(const juce::Image& image, const SchemePanel& panel, const juce::S
             count += distance <= 12 ? 1 : 0;
         }
     return count;
-}
-
-juce::Image snapshotOf(SchemePanel& panel)
-{
-    return panel.createComponentSnapshot(panel.getLocalBounds(), true, 1.0f);
 }
 
 /** The panel's flat fills are the colours the look and feel gives their colour ids: the fills that
@@ -149,7 +137,7 @@ TEST(SchemeSnapshot, EverySchemeDrawsThePanelInItsOwnColours)
         panel->setLookAndFeel(lf.get());
 
         const auto image = snapshotOf(*panel);
-        save(image, "scheme-" + juce::String(scheme.name).toLowerCase() + ".png");
+        saveArtifact(image, "scheme-" + juce::String(scheme.name).toLowerCase() + ".png");
         shots.push_back(image);
 
         expectFlatFills(image, *panel, *lf, scheme.name);
@@ -174,7 +162,7 @@ TEST(SchemeSnapshot, EverySchemeDrawsThePanelInItsOwnColours)
                           border + row * (cellHeight + border));
         }
     }
-    save(sheet, "schemes-contact-sheet.png");
+    saveArtifact(sheet, "schemes-contact-sheet.png");
 
     pz::View::Presentation::ImageCache::deleteInstance();
 }
@@ -223,7 +211,7 @@ TEST(SchemeSnapshot, SwitchingTheLookAndFeelRecoloursAnOpenWindow)
             << name;
 
         if (index == 2)
-            save(image, "scheme-switched-to-light.png");
+            saveArtifact(image, "scheme-switched-to-light.png");
     }
 
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);

@@ -194,14 +194,8 @@ TEST(Viewport, AScrolledViewDrawsItsContentAndAThemedBar)
     ASSERT_GT(position, 0);
     EXPECT_EQ(host.view.getScrollBarThickness(), 8);
 
-    const auto image = host.createComponentSnapshot(host.getLocalBounds(), true, 1.0f);
-    const auto file = stowport::test::artifactsFolder().getChildFile("viewport-scrolled-dark.png");
-    file.deleteFile();
-    {
-        juce::FileOutputStream out(file);
-        ASSERT_TRUE(out.openedOk());
-        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
-    }
+    const auto image = stowport::test::snapshotOf(host);
+    stowport::test::saveArtifact(image, "viewport-scrolled-dark.png");
 
     // The row under the top edge is the one the view was scrolled to; the bar's thumb sits in the
     // right-hand strip, below its top, and differs from the rows beside it.

@@ -15,31 +15,14 @@
 
 using namespace pz::View::Components;
 using pz::View::Presentation::PlixSharedLookAndFeel;
+using stowport::test::saveArtifact;
+using stowport::test::snapshotOf;
+using widgettest::Sheet;
 
 namespace
 {
 class WidgetSnapshots : public widgettest::DarkLookAndFeelTest
 {
-};
-
-juce::Image snapshotOf(juce::Component& component)
-{
-    return component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
-}
-
-/** A panel with a title, as the program's windows have. */
-class Sheet : public Panel
-{
-public:
-    explicit Sheet(const juce::String& heading) : title(heading)
-    {
-        title.SetLabelClass(TitleLabel);
-        addAndMakeVisible(title);
-    }
-
-    void resized() override { title.setBounds(24, 14, getWidth() - 48, 32); }
-
-    Label title;
 };
 
 // ----------------------------------------------------------------------------------------------
@@ -339,7 +322,7 @@ TEST_F(WidgetSnapshots, ButtonsOfEveryClassAndTypeInTheDarkScheme)
     });
 
     const auto image = snapshotOf(sheet);
-    widgettest::savePng(image, "buttons-dark.png");
+    saveArtifact(image, "buttons-dark.png");
 
     // Flat fills: the panel, a plain button's face normal and on, and the switch track off.
     EXPECT_EQ(image.getPixelAt(4, 4).getARGB(), 0xff292929u);
@@ -355,7 +338,7 @@ TEST_F(WidgetSnapshots, LabelsOfEveryClassInTheDarkScheme)
 {
     LabelSheet sheet;
     const auto image = snapshotOf(sheet);
-    widgettest::savePng(image, "labels-dark.png");
+    saveArtifact(image, "labels-dark.png");
 
     EXPECT_EQ(image.getPixelAt(4, 4).getARGB(), 0xff292929u);
     const auto highlight = sheet.labels[HighlightLabel]->getBounds();
@@ -399,7 +382,7 @@ TEST_F(WidgetSnapshots, ABubbleOverAFormInTheDarkScheme)
     bubble.showAt(&password, text, 0, false, false);
 
     const auto image = snapshotOf(sheet);
-    widgettest::savePng(image, "bubble-dark.png");
+    saveArtifact(image, "bubble-dark.png");
 
     EXPECT_EQ(image.getPixelAt(4, 4).getARGB(), 0xff292929u);
     EXPECT_TRUE(sheet.getLocalBounds().contains(bubble.getBounds()));
@@ -423,7 +406,7 @@ TEST_F(WidgetSnapshots, KnobsInTheDarkScheme)
 {
     KnobSheet sheet;
     const auto image = snapshotOf(sheet);
-    widgettest::savePng(image, "knob-dark.png");
+    saveArtifact(image, "knob-dark.png");
 
     EXPECT_EQ(image.getPixelAt(4, 4).getARGB(), 0xff292929u);
     EXPECT_FALSE(

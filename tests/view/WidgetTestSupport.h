@@ -1,9 +1,11 @@
 // Shared pieces of the widget tests: the Dark look and feel as the default, painting into images,
-// reading colours back, saving pictures, and a mouse that drives real windows through their peers.
+// reading colours back and comparing pictures, and a titled panel to lay widgets out on.
 #pragma once
 
+#include "harness/DarkLookAndFeel.h"
 #include "harness/TestHarness.h"
-#include "view/presentation/ImageCache.h"
+#include "view/components/Label.h"
+#include "view/components/Panel.h"
 #include "view/presentation/PlixSharedLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +21,8 @@ using pz::View::Presentation::PlixSharedLookAndFeel;
 class DarkLookAndFeelTest : public ::testing::Test
 {
 protected:
-    DarkLookAndFeelTest()
-    {
-        lf.useColourScheme(juce::LookAndFeel_V4::getDarkColourScheme());
-        juce::LookAndFeel::setDefaultLookAndFeel(&lf);
-    }
-
-    ~DarkLookAndFeelTest() override
-    {
-        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
-        pz::View::Presentation::ImageCache::deleteInstance();
-    }
-
-    PlixSharedLookAndFeel lf;
+    stowport::test::DarkDefaultLookAndFeel look;
+    PlixSharedLookAndFeel& lf = look.lf;
 };
 
 /** A transparent image of the given size with whatever draw() paints into it. */
@@ -91,15 +82,6 @@ inline bool isBlank(const juce::Image& image)
     return inkBounds(image, image.getBounds(), juce::Colour()).isEmpty();
 }
 
-inline juce::File savePng(const juce::Image& image, const juce::String& name)
-{
-    const auto file = stowport::test::artifactsFolder().getChildFile(name);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat().writeImageToStream(image, out);
-    return file;
-}
-
 /** A filled 16 x 16 square in the artwork colour (opaque black), so image colours can be read back
     from its middle exactly. */
 inline std::shared_ptr<juce::Drawable> squareIcon()
@@ -111,6 +93,33 @@ inline std::shared_ptr<juce::Drawable> squareIcon()
     square->setFill(juce::Colours::black);
     return square;
 }
+
+/** The same size and every pixel the same. */
+inline bool sameImages(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}
+
+/** A panel with a title, as the program's windows have. */
+class Sheet : public pz::View::Components::Panel
+{
+public:
+    explicit Sheet(const juce::String& heading) : title(heading)
+    {
+        title.SetLabelClass(pz::View::Components::TitleLabel);
+        addAndMakeVisible(title);
+    }
+
+    void resized() override { title.setBounds(24, 14, getWidth() - 48, 32); }
+
+    pz::View::Components::Label title;
+};
 
 /** A glyph that covers whole pixels in its middle: captions drawn with it show their colour. */
 inline const juce::String solidGlyph = juce::String::fromUTF8("\xe2\x96\xa0");

@@ -86,15 +86,7 @@ protected:
         // Boxes are posted: none has been shown yet.
         EXPECT_TRUE(presenter.shown.empty());
         pumpFor(100);
-        return titles();
-    }
-
-    std::vector<juce::String> titles() const
-    {
-        std::vector<juce::String> result;
-        for (const auto& message : presenter.shown)
-            result.push_back(message.title);
-        return result;
+        return presenter.titles();
     }
 
     size_t launches() const
@@ -255,7 +247,7 @@ TEST_F(BootstrapDownloadTest, ACompleteDownloadIsStarted)
     auto manager = makeManager();
     download(*manager);
     EXPECT_EQ(launches(), 1u);
-    EXPECT_TRUE(titles().empty());
+    EXPECT_TRUE(presenter.titles().empty());
 }
 
 TEST_F(BootstrapDownloadTest, AShortOrMissingDownloadIsNotStarted)
@@ -273,7 +265,7 @@ TEST_F(BootstrapDownloadTest, AShortOrMissingDownloadIsNotStarted)
         auto manager = makeManager();
         download(*manager);
         EXPECT_EQ(launches(), 0u);
-        EXPECT_EQ(titles(), std::vector<juce::String>{downloadFailed});
+        EXPECT_EQ(presenter.titles(), std::vector<juce::String>{downloadFailed});
     }
 }
 

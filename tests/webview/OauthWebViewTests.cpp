@@ -144,14 +144,6 @@ protected:
         return "http://localhost:4342/callback?" + query;
     }
 
-    std::vector<juce::String> boxTitles() const
-    {
-        std::vector<juce::String> titles;
-        for (const auto& message : presenter.shown)
-            titles.push_back(message.title);
-        return titles;
-    }
-
     size_t tokenRequests() const { return service.requestsTo("/oauth/connect/token").size(); }
 
     ScriptedPresenter presenter;
@@ -234,7 +226,7 @@ TEST_F(OauthWebViewTest, AnErrorOtherThanTheUsersRefusalIsExplained)
     EXPECT_FALSE(webView->pageAboutToLoad(callback("error=server_error&state=" + request.state)));
     ASSERT_TRUE(pumpUntil([&] { return events.attemptCount() == 1; }, 5000));
     EXPECT_EQ(events.attemptResults(), std::vector<int>{-1});
-    EXPECT_EQ(boxTitles(), std::vector<juce::String>{"Sign-In Error Occurred"});
+    EXPECT_EQ(presenter.titles(), std::vector<juce::String>{"Sign-In Error Occurred"});
     EXPECT_EQ(presenter.shown.front().parent, webView);
 }
 
@@ -248,7 +240,7 @@ TEST_F(OauthWebViewTest, AFailedExchangeEndsWithMinusOneAndABox)
     EXPECT_FALSE(webView->isAuthorised());
     EXPECT_EQ(dialog->closes, 1);
     ASSERT_TRUE(pumpUntil([&] { return !presenter.shown.empty(); }, 2000));
-    EXPECT_EQ(boxTitles(), std::vector<juce::String>{"Sign-In Error Occurred"});
+    EXPECT_EQ(presenter.titles(), std::vector<juce::String>{"Sign-In Error Occurred"});
     EXPECT_EQ(presenter.shown.front().text,
               "Could not authorize this account. Please try to sign in later with "
               "a different account or credentials.");
@@ -274,7 +266,7 @@ TEST_F(OauthWebViewTest, NetworkErrorsAreShownUntilTheUserIsSignedIn)
     EXPECT_FALSE(webView->pageLoadHadNetworkError(OauthWebView::interruptedByRefusal));
     EXPECT_FALSE(webView->pageLoadHadNetworkError("Could not connect: Connection refused"));
     EXPECT_EQ(dialog->closes, 2);
-    ASSERT_EQ(boxTitles(),
+    ASSERT_EQ(presenter.titles(),
               (std::vector<juce::String>{"A Network Error Occurred", "A Network Error Occurred"}));
     EXPECT_EQ(presenter.shown[1].text, "Could not connect: Connection refused\n\nPlease try again later.");
     EXPECT_EQ(presenter.shown[1].parent, webView);
@@ -283,10 +275,10 @@ TEST_F(OauthWebViewTest, NetworkErrorsAreShownUntilTheUserIsSignedIn)
     presenter.shown.clear();
     EXPECT_FALSE(webView->pageAboutToLoad("file:///etc/passwd"));
     EXPECT_FALSE(webView->pageLoadHadNetworkError("Frame load interrupted by policy change"));
-    EXPECT_EQ(boxTitles().size(), 1u);
+    EXPECT_EQ(presenter.titles().size(), 1u);
     EXPECT_FALSE(webView->pageAboutToLoad("file:///etc/passwd"));
     EXPECT_FALSE(webView->pageLoadHadNetworkError(OauthWebView::interruptedByRefusal));
-    EXPECT_EQ(boxTitles().size(), 1u);
+    EXPECT_EQ(presenter.titles().size(), 1u);
     EXPECT_EQ(dialog->closes, 3);
 
     // Signed in: errors close the dialog without a box.
@@ -327,7 +319,7 @@ TEST_F(OauthWebViewTest, SignInPagesStayOtherWebPagesGoToTheSystemBrowser)
     browser.succeeds = false;
     webView->newWindowAttemptingToLoad("https://accounts.google.example/popup");
     ASSERT_TRUE(pumpUntil([&] { return !presenter.shown.empty(); }, 5000));
-    EXPECT_EQ(boxTitles(), std::vector<juce::String>{"Error Launching Browser"});
+    EXPECT_EQ(presenter.titles(), std::vector<juce::String>{"Error Launching Browser"});
     EXPECT_EQ(presenter.shown.front().parent, nullptr);
 }
 

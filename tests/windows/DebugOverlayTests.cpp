@@ -17,6 +17,7 @@
 using pz::View::DebugOverlay;
 using pz::View::PlixComponentT;
 using pz::View::Components::Panel;
+using widgettest::sameImages;
 
 namespace
 {
@@ -93,17 +94,6 @@ using ToolkitTree =
     Tree<PlixComponentT<juce::Component>, PlixComponentT<juce::Label>, PlixComponentT<juce::Drawable>>;
 using FrameworkTree = Tree<juce::Component, juce::Label, juce::Drawable>;
 
-bool sameImages(const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
-                return false;
-    return true;
-}
-
 /** Where the near-white pixels of the area are: the name's text. */
 juce::Rectangle<int> whiteBounds(const juce::Image& image, juce::Rectangle<int> area)
 {
@@ -167,7 +157,7 @@ TEST_F(DebugOverlayTest, OnEveryComponentShowsItsFrameDiagonalsAndName)
     const auto off = views.snapshot();
     const OverlayOn on;
     const auto image = views.snapshot();
-    widgettest::savePng(image, "debug-overlay.png");
+    stowport::test::saveArtifact(image, "debug-overlay.png");
     EXPECT_FALSE(sameImages(image, off));
 
     // The box's frame and its diagonals, faint white over its colour (where nothing else of the

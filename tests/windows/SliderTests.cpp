@@ -339,7 +339,7 @@ TEST_F(SliderTest, KnobsAndBarsDrawThroughTheSharedLookAndFeel)
 {
     SliderSheet sheet;
     const auto picture = sheet.createComponentSnapshot(sheet.getLocalBounds(), true, 1.0f);
-    widgettest::savePng(picture, "slider-dark.png");
+    stowport::test::saveArtifact(picture, "slider-dark.png");
 
     // The owner's drawing comes after the knob's: its frame is on top.
     const auto overlayBounds = sheet.overlay.getBoundsInParent();

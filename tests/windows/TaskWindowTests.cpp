@@ -112,7 +112,7 @@ TEST_F(TaskWindowTest, ATaskReportsItsProgressAndFinishes)
 
     const auto picture =
         task.getDialog()->createComponentSnapshot(task.getDialog()->getLocalBounds(), true, 1.0f);
-    widgettest::savePng(picture, "task-progress-window.png");
+    stowport::test::saveArtifact(picture, "task-progress-window.png");
     // The bar: filled to 45 % of its width, then the track; the background of the content around it.
     const auto bar = content.bar.getBoundsInParent();
     const auto rowY = bar.getY() + bar.getHeight() * 3 / 4;
@@ -167,7 +167,7 @@ TEST_F(TaskWindowTest, AnIndeterminateTaskDismissedWithEscapeFinishesAtOnce)
 
     // The status message over a running segment.
     const auto picture = content.createComponentSnapshot(content.getLocalBounds(), true, 1.0f);
-    widgettest::savePng(picture, "task-progress-window-indeterminate.png");
+    stowport::test::saveArtifact(picture, "task-progress-window-indeterminate.png");
     const auto bar = content.bar.getBoundsInParent();
     EXPECT_FALSE(widgettest::inkBounds(picture, bar.withHeight(bar.getHeight() / 2 - 2),
                                        lf.findColour(TaskWithProgressWindow::contentBackgroundColourId))
