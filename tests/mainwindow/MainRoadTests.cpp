@@ -360,7 +360,7 @@ TEST_F(MainRoadTest, SignInClickWhileTheInternetHangsDoesNotWaitOnTheMessageThre
     mouse.click(sidebar.signInButton);
     const auto took = juce::Time::getMillisecondCounterHiRes() - clicked;
     EXPECT_LT(took, 2500.0);
-    ASSERT_TRUE(pumpUntil([this] { return service.heldRootRequests() > 0; }, 10000));
+    ASSERT_TRUE(pumpUntil([this] { return service.heldRootRequests() > 0; }, 30000));
 
     // The probe fails on its worker; the user is told, and no browser opens.
     service.setRootMode(DemoService::RootMode::Unavailable);
@@ -373,10 +373,19 @@ TEST_F(MainRoadTest, ShuttingDownWhileACheckRunsTouchesNoView)
     signedInAlready();
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(pumpUntil([&] { return !main->sidebarView->tabButtons.empty(); }, 30000));
+    // The start's own checks go on after the first tabs show, and a check asked for meanwhile is
+    // refused: on a loaded machine the click could land before they end.
+    ASSERT_TRUE(pumpUntil(
+        []
+        {
+            auto* updates = pz::Features::UpdateManager::GetInstance();
+            return updates != nullptr && !updates->isChecking();
+        },
+        30000));
 
     service.setRootMode(DemoService::RootMode::Stall);
     mouse.click(main->titleView->checkForUpdatesButton);
-    ASSERT_TRUE(pumpUntil([this] { return service.heldRootRequests() > 0; }, 10000));
+    ASSERT_TRUE(pumpUntil([this] { return service.heldRootRequests() > 0; }, 30000));
     main->showActivitySpinner(true);
     main->setInternetStatus(false);
 
