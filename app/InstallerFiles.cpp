@@ -1,5 +1,7 @@
 #include "app/InstallerFiles.h"
 
+#include "platform/Platform.h"
+
 namespace pz::App
 {
 
@@ -38,7 +40,8 @@ bool InstallerFiles::isInstallerInFolder(const juce::File& file, const juce::Fil
 
 bool InstallerFiles::isInstallerOnDisk(const juce::File& file, juce::int64 expectedSize)
 {
-    return file.existsAsFile() && (expectedSize <= 0 || file.getSize() == expectedSize);
+    const auto state = pz::Platform::fileState(file);
+    return state.isFile && (expectedSize <= 0 || state.size == expectedSize);
 }
 
 } // namespace pz::App

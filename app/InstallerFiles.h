@@ -22,7 +22,8 @@ public:
 
     /** True when file is there and of the expected size (any size when none is expected, 0 or
         less): only then is it taken for the build's installer, run or offered to be run. A file
-        of another size is some other build's, or broken, and is downloaded again. */
+        of another size is some other build's, or broken, and is downloaded again. Within a
+        platform facts snapshot, the folder's listing at the first such question answers it. */
     static bool isInstallerOnDisk(const juce::File& file, juce::int64 expectedSize);
 };
 

@@ -6,6 +6,9 @@
 
 #include <StowportBinaryData.h>
 
+#include <memory>
+#include <vector>
+
 namespace
 {
 using ClientId = pz::Features::UpdateManager::ClientId;
@@ -69,8 +72,130 @@ void outlineStrokes(juce::Component& node)
     }
 }
 
-/** The artwork with its strokes outlined, kept with the cache's drawable so that it goes when the
-    cache lets that one go. */
+bool replaceColourInFill(juce::FillType& fill, juce::Colour original, juce::Colour replacement)
+{
+    if (fill.isColour() && fill.colour == original)
+    {
+        fill.setColour(replacement);
+        return true;
+    }
+
+    bool replaced = false;
+    if (auto* gradient = fill.gradient.get())
+        for (int i = gradient->getNumColours(); --i >= 0;)
+            if (gradient->getColour(i) == original)
+            {
+                gradient->setColour(i, replacement);
+                replaced = true;
+            }
+
+    return replaced;
+}
+
+/** Artwork made of filled shapes only, painted by one component whose copies share the shapes: a
+    copy of the parsed artwork is a component per shape, and every row of a long builds list takes
+    copies of its icons. Recolouring a copy gives that copy shapes of its own. */
+class FilledShapes : public juce::Drawable
+{
+public:
+    struct Shape
+    {
+        juce::Path path;
+        juce::FillType fill;
+    };
+    using Shapes = std::vector<Shape>;
+
+    /** The same picture as `source`, or null when it holds anything other than plain filled paths
+        and plain groups (a transform, a stroke, transparency, an image, text). */
+    static std::unique_ptr<FilledShapes> from(const juce::Drawable& source)
+    {
+        auto shapes = std::make_shared<Shapes>();
+        if (!collect(source, *shapes))
+            return {};
+
+        return std::make_unique<FilledShapes>(std::move(shapes), source.getDrawableBounds());
+    }
+
+    FilledShapes(std::shared_ptr<const Shapes> shapesToPaint, juce::Rectangle<float> drawableBounds)
+        : shapes(std::move(shapesToPaint)), bounds(drawableBounds)
+    {
+        setBoundsToEnclose(bounds);
+    }
+
+    std::unique_ptr<juce::Drawable> createCopy() const override
+    {
+        return std::make_unique<FilledShapes>(shapes, bounds);
+    }
+
+    void paint(juce::Graphics& g) override
+    {
+        transformContextToCorrectOrigin(g);
+        for (const auto& shape : *shapes)
+        {
+            g.setFillType(shape.fill);
+            g.fillPath(shape.path);
+        }
+    }
+
+    juce::Rectangle<float> getDrawableBounds() const override { return bounds; }
+
+    juce::Path getOutlineAsPath() const override
+    {
+        juce::Path outline;
+        for (const auto& shape : *shapes)
+            outline.addPath(shape.path);
+        return outline;
+    }
+
+    bool replaceColour(juce::Colour original, juce::Colour replacement) override
+    {
+        auto recoloured = std::make_shared<Shapes>(*shapes);
+        bool replaced = false;
+        for (auto& shape : *recoloured)
+            replaced = replaceColourInFill(shape.fill, original, replacement) || replaced;
+
+        if (!replaced)
+            return false;
+
+        shapes = std::move(recoloured);
+        repaint();
+        return true;
+    }
+
+private:
+    // With no transforms anywhere, a shape's path is in the coordinates of the whole picture.
+    static bool collect(const juce::Drawable& node, Shapes& shapes)
+    {
+        if (node.isTransformed() || node.getAlpha() < 1.0f)
+            return false;
+
+        if (auto* path = dynamic_cast<const juce::DrawablePath*>(&node))
+        {
+            if (paintsStroke(*path))
+                return false;
+            if (path->isVisible() && !path->getFill().isInvisible())
+                shapes.push_back({path->getPath(), path->getFill()});
+            return true;
+        }
+
+        if (dynamic_cast<const juce::DrawableComposite*>(&node) == nullptr)
+            return false;
+
+        for (auto* child : node.getChildren())
+        {
+            auto* drawable = dynamic_cast<const juce::Drawable*>(child);
+            if (drawable == nullptr || (child->isVisible() && !collect(*drawable, shapes)))
+                return false;
+        }
+        return true;
+    }
+
+    std::shared_ptr<const Shapes> shapes;
+    const juce::Rectangle<float> bounds;
+};
+
+/** The artwork with its strokes outlined, as filled shapes where it allows, kept with the cache's
+    drawable so that it goes when the cache lets that one go. */
 class OutlinedArtwork : public juce::ReferenceCountedObject
 {
 public:
@@ -89,6 +214,12 @@ juce::Drawable& outlinedVersionOf(juce::Drawable& shared)
         return shared;
 
     outlineStrokes(*kept->drawable);
+    if (auto filled = FilledShapes::from(*kept->drawable))
+    {
+        filled->getProperties() = kept->drawable->getProperties();
+        kept->drawable = std::move(filled);
+    }
+
     shared.getProperties().set(key, kept.get());
     return *kept->drawable;
 }

@@ -70,8 +70,7 @@ VersionItem::VersionItem(BuildInfo const& build)
     addChildComponent(actionButton);
     addChildComponent(statusIcon);
 
-    const auto kebab = BuildIcons::kebabIcon();
-    kebabButton.SetImage(kebab.data, kebab.size);
+    kebabButton.SetImage(std::shared_ptr<juce::Drawable>(BuildIcons::copyOf(BuildIcons::kebabIcon())));
     kebabButton.onClick = [this] { showKebabPopupMenu(); };
     addAndMakeVisible(kebabButton);
 

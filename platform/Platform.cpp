@@ -4,6 +4,8 @@
 #include "platform/mac/MacVariant.h"
 #include "platform/windows/WindowsVariant.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 
 namespace pz::Platform
@@ -75,6 +77,39 @@ juce::String readNativeArchitecture()
     return {};
 }
 
+FileState readFileState(const juce::File& file)
+{
+    struct stat info
+    {
+    };
+    if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0 || S_ISDIR(info.st_mode))
+        return {};
+
+    return {true, static_cast<juce::int64>(info.st_size)};
+}
+
+/** Every entry of the folder that is not itself a folder, by name. Links are followed, as a file's
+    own state follows them; a link to nothing is left out, as it does not exist. */
+std::map<juce::String, FileState> listFolder(const juce::File& folder)
+{
+    std::map<juce::String, FileState> entries;
+    auto* dir = ::opendir(folder.getFullPathName().toRawUTF8());
+    if (dir == nullptr)
+        return entries;
+
+    const int dirFd = ::dirfd(dir);
+    while (const auto* entry = ::readdir(dir))
+    {
+        struct stat info
+        {
+        };
+        if (::fstatat(dirFd, entry->d_name, &info, 0) == 0 && !S_ISDIR(info.st_mode))
+            entries[juce::String::fromUTF8(entry->d_name)] = {true, static_cast<juce::int64>(info.st_size)};
+    }
+    ::closedir(dir);
+    return entries;
+}
+
 Facts readFacts()
 {
     return {readUserDataFolder(), readSharedDataFolder(), readDownloadsFolder(), homeFolder(),
@@ -118,6 +153,39 @@ FactsSnapshot::FactsSnapshot() : facts(readFacts()), enclosing(currentSnapshot)
 FactsSnapshot::~FactsSnapshot()
 {
     currentSnapshot = enclosing;
+}
+
+const FactsSnapshot* FactsSnapshot::current() noexcept
+{
+    return currentSnapshot;
+}
+
+FileState FactsSnapshot::fileState(const juce::File& file) const
+{
+    const auto folder = file.getParentDirectory().getFullPathName();
+    auto listing = listings.find(folder);
+    if (listing == listings.end())
+        listing = listings.emplace(folder, listFolder(file.getParentDirectory())).first;
+
+    const auto entry = listing->second.find(file.getFileName());
+    return entry != listing->second.end() ? entry->second : FileState{};
+}
+
+juce::String FactsSnapshot::remembered(const juce::String& key,
+                                       const std::function<juce::String()>& read) const
+{
+    if (const auto known = reads.find(key); known != reads.end())
+        return known->second;
+
+    return reads.emplace(key, read()).first->second;
+}
+
+FileState fileState(const juce::File& file)
+{
+    if (file.getFullPathName().isEmpty())
+        return {};
+
+    return currentSnapshot != nullptr ? currentSnapshot->fileState(file) : readFileState(file);
 }
 
 juce::File applicationDataFolder(bool perUser, const juce::String& subFolderName,

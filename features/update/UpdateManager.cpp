@@ -65,6 +65,20 @@ void simulateFileDelay()
                                          ApiClient::instance().simulatedDelayMs);
 }
 
+juce::String readInstalledProductVersion(UpdateManager::ClientId id)
+{
+    const auto key = UpdateManager::getClientKey(id);
+
+    if constexpr (pz::Platform::currentVariant == pz::Platform::Variant::Mac)
+        return pz::Platform::Mac::getInstalledProductVersion(
+            pz::Platform::sharedDataFolder(),
+            juce::File::getSpecialLocation(juce::File::globalApplicationsDirectory), static_cast<int>(id),
+            key, simulateFileDelay);
+    else
+        return pz::Platform::Windows::getInstalledProductVersion(pz::Platform::sharedDataFolder(), key,
+                                                                 simulateFileDelay);
+}
+
 juce::String fromUtf8(const std::string& text)
 {
     return juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()));
@@ -105,16 +119,12 @@ UpdateManager::ClientId UpdateManager::getClientIdForKey(juce::String const& key
 
 juce::String UpdateManager::getInstalledProductVersion(ClientId id)
 {
-    const auto key = getClientKey(id);
+    // Every row of a product's builds asks: within a snapshot of the machine, the file is read once.
+    if (const auto* snapshot = pz::Platform::FactsSnapshot::current())
+        return snapshot->remembered("installed-version:" + juce::String(static_cast<int>(id)),
+                                    [id] { return readInstalledProductVersion(id); });
 
-    if constexpr (pz::Platform::currentVariant == pz::Platform::Variant::Mac)
-        return pz::Platform::Mac::getInstalledProductVersion(
-            pz::Platform::sharedDataFolder(),
-            juce::File::getSpecialLocation(juce::File::globalApplicationsDirectory), static_cast<int>(id),
-            key, simulateFileDelay);
-    else
-        return pz::Platform::Windows::getInstalledProductVersion(pz::Platform::sharedDataFolder(), key,
-                                                                 simulateFileDelay);
+    return readInstalledProductVersion(id);
 }
 
 void UpdateManager::addListener(UpdateManagerListener* listener)

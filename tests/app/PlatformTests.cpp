@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
+
+#include <unistd.h>
 
 using stowport::test::testHome;
 
@@ -74,6 +77,77 @@ TEST(PlatformFolders, ASnapshotHoldsTheFactsForItsThreadUntilItEnds)
     EXPECT_EQ(pz::Platform::currentFacts().downloadsFolder, testHome().getChildFile("Third"));
     EXPECT_EQ(pz::Platform::sharedDataFolder(), testHome().getChildFile("data"));
     ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST(PlatformFiles, ASnapshotListsAFolderOnceAndAnswersFromThatListing)
+{
+    const auto folder = testHome().getChildFile("Listed");
+    folder.deleteRecursively();
+    folder.createDirectory();
+    folder.getChildFile("setup.sh").replaceWithText("12345");
+    folder.getChildFile(".hidden").replaceWithText("1");
+    folder.getChildFile("sub").createDirectory();
+    ASSERT_EQ(::symlink("setup.sh", folder.getChildFile("link.sh").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ(::symlink("nowhere", folder.getChildFile("dangling").getFullPathName().toRawUTF8()), 0);
+
+    using pz::Platform::FileState;
+    struct Case
+    {
+        const char* name;
+        FileState state;
+    };
+    const Case cases[] = {
+        {"setup.sh", {true, 5}}, {".hidden", {true, 1}}, {"link.sh", {true, 5}}, {"sub", {}},
+        {"dangling", {}},        {"missing", {}},
+    };
+
+    // Without a snapshot and within one, the same answers.
+    for (const bool inSnapshot : {false, true})
+    {
+        std::optional<pz::Platform::FactsSnapshot> snapshot;
+        if (inSnapshot)
+            snapshot.emplace();
+        for (const auto& c : cases)
+            EXPECT_EQ(pz::Platform::fileState(folder.getChildFile(c.name)), c.state)
+                << c.name << (inSnapshot ? " in a snapshot" : "");
+    }
+
+    {
+        const pz::Platform::FactsSnapshot snapshot;
+        EXPECT_EQ(pz::Platform::fileState(folder.getChildFile("setup.sh")), (FileState{true, 5}));
+        folder.getChildFile("setup.sh").replaceWithText("1234567");
+        folder.getChildFile("later.sh").replaceWithText("1");
+        EXPECT_EQ(pz::Platform::fileState(folder.getChildFile("setup.sh")), (FileState{true, 5}));
+        EXPECT_EQ(pz::Platform::fileState(folder.getChildFile("later.sh")), FileState{});
+
+        // A folder not asked about before is listed as it is now; an empty path names nothing.
+        EXPECT_EQ(pz::Platform::fileState(folder.getChildFile("sub/none")), FileState{});
+        EXPECT_EQ(pz::Platform::fileState(juce::File()), FileState{});
+    }
+    EXPECT_EQ(pz::Platform::fileState(folder.getChildFile("setup.sh")), (FileState{true, 7}));
+    EXPECT_EQ(pz::Platform::fileState(folder.getChildFile("later.sh")), (FileState{true, 1}));
+}
+
+TEST(PlatformFiles, ASnapshotRemembersAReadUntilItEnds)
+{
+    int reads = 0;
+    const auto read = [&reads] { return juce::String(++reads); };
+
+    EXPECT_EQ(pz::Platform::FactsSnapshot::current(), nullptr);
+    {
+        const pz::Platform::FactsSnapshot outer;
+        EXPECT_EQ(pz::Platform::FactsSnapshot::current(), &outer);
+        EXPECT_EQ(outer.remembered("a", read), "1");
+        EXPECT_EQ(outer.remembered("a", read), "1");
+        EXPECT_EQ(outer.remembered("b", read), "2");
+        {
+            const pz::Platform::FactsSnapshot inner;
+            EXPECT_EQ(pz::Platform::FactsSnapshot::current(), &inner);
+            EXPECT_EQ(inner.remembered("a", read), "3");
+        }
+        EXPECT_EQ(pz::Platform::FactsSnapshot::current(), &outer);
+    }
+    EXPECT_EQ(pz::Platform::FactsSnapshot::current(), nullptr);
 }
 
 TEST(PlatformFolders, TheRunningBuildUsesTheWindowsVariant)

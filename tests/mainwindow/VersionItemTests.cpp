@@ -7,6 +7,7 @@
 #include "harness/AppUnderTest.h"
 #include "mainwindow/BuildIcons.h"
 #include "mainwindow/VersionItem.h"
+#include "view/WidgetTestSupport.h"
 #include "view/presentation/DrawableTint.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ using stowport::test::ClientId;
 using stowport::test::makeBuild;
 using stowport::test::placeInstaller;
 using stowport::test::setInstalledVersion;
+using widgettest::sameImages;
 
 namespace
 {
@@ -427,6 +429,10 @@ TEST(BuildIconCopies, PaintTheArtworkAsParsedWithTheStrokesAsFilledOutlines)
         {"filled bars", BuildIcons::productIcon(ClientId::Ostinel, false), {}},
         {"tinted add-on piece", BuildIcons::productIcon(ClientId::Pennic, true), juce::Colour(0xff33affe)},
         {"cancel ring and cross", BuildIcons::cancelIcon(), juce::Colour(0xffe0e0e0)},
+        {"three dots", BuildIcons::kebabIcon(), {}},
+        {"installed tick, even-odd", BuildIcons::installedIcon(), juce::Colour(VersionItem::upToDateArgb)},
+        {"update triangle, even-odd", BuildIcons::updateAvailableIcon(),
+         juce::Colour(VersionItem::updateAvailableArgb)},
     };
 
     for (const auto& c : cases)
@@ -443,11 +449,14 @@ TEST(BuildIconCopies, PaintTheArtworkAsParsedWithTheStrokesAsFilledOutlines)
             const auto copy = BuildIcons::copyOf(c.resource, c.tint);
             ASSERT_NE(copy, nullptr);
             EXPECT_FALSE(hasVisibleStroke(*copy));
+            // Plain filled artwork is copied as one component, whatever its number of shapes.
+            EXPECT_EQ(copy->getNumChildComponents(), 0);
             if (c.tint)
             {
                 EXPECT_EQ(pz::View::Presentation::DrawableTint::rememberedColour(*copy), *c.tint);
             }
 
+            EXPECT_EQ(copy->getDrawableBounds(), parsed->getDrawableBounds());
             for (const int size : {28, 96})
             {
                 const auto expected = drawnAt(*parsed, size);
@@ -465,6 +474,27 @@ TEST(BuildIconCopies, PaintTheArtworkAsParsedWithTheStrokesAsFilledOutlines)
             }
         }
     }
+}
+
+TEST(BuildIconCopies, RecolouringOneCopyLeavesTheOthersAsTheyWere)
+{
+    const auto resource = BuildIcons::productIcon(ClientId::Pennic, true);
+    const juce::Colour blue(0xff33affe), orange(0xffff8626);
+    auto first = BuildIcons::copyOf(resource, blue);
+    auto second = BuildIcons::copyOf(resource, blue);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const auto before = drawnAt(*second, 32);
+
+    EXPECT_TRUE(pz::View::Presentation::DrawableTint::apply(*first, orange));
+    EXPECT_FALSE(first->replaceColour(blue, orange)); // nothing of that colour is left
+
+    EXPECT_TRUE(sameImages(drawnAt(*second, 32), before));
+    EXPECT_FALSE(sameImages(drawnAt(*first, 32), before));
+    EXPECT_TRUE(sameImages(drawnAt(*BuildIcons::copyOf(resource, blue), 32), before));
+
+    // A copy of the recoloured copy keeps its colour.
+    EXPECT_TRUE(sameImages(drawnAt(*first->createCopy(), 32), drawnAt(*first, 32)));
 }
 
 TEST_F(VersionRowTest, LayoutTakesTheButtonsFromTheRightAndTheColumnsFromTheLeft)

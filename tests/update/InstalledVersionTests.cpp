@@ -1,5 +1,6 @@
 #include "features/update/UpdateManager.h"
 #include "harness/TestHarness.h"
+#include "platform/Platform.h"
 #include "platform/mac/MacInstalledVersion.h"
 #include "platform/windows/WindowsInstalledVersion.h"
 
@@ -69,6 +70,23 @@ TEST(WindowsInstalledVersion, TheRunningProgramReadsTheSharedDataFolder)
     EXPECT_TRUE(UpdateManager::getInstalledProductVersion(UpdateManager::ClientId::None).isEmpty());
     EXPECT_TRUE(
         UpdateManager::getInstalledProductVersion(static_cast<UpdateManager::ClientId>(19)).isEmpty());
+}
+
+TEST(WindowsInstalledVersion, WithinASnapshotEachProductsFileIsReadOnce)
+{
+    const auto shared = stowport::test::testHome().getChildFile(".local/share");
+    writeVersionFile(shared, "plix", R"({"plix": {"version": "1.8.0.210"}})");
+    writeVersionFile(shared, "Corvel", R"({"Corvel": {"version": "3.2.1.40"}})");
+
+    {
+        const pz::Platform::FactsSnapshot snapshot;
+        EXPECT_EQ(UpdateManager::getInstalledProductVersion(UpdateManager::ClientId::Pennic), "1.8.0.210");
+        writeVersionFile(shared, "plix", R"({"plix": {"version": "1.9.0.1"}})");
+        EXPECT_EQ(UpdateManager::getInstalledProductVersion(UpdateManager::ClientId::Pennic), "1.8.0.210");
+        // Another product has a file, and a memory, of its own.
+        EXPECT_EQ(UpdateManager::getInstalledProductVersion(UpdateManager::ClientId::Corvel), "3.2.1.40");
+    }
+    EXPECT_EQ(UpdateManager::getInstalledProductVersion(UpdateManager::ClientId::Pennic), "1.9.0.1");
 }
 
 void writeBundle(const juce::File& applications, const char* version)
