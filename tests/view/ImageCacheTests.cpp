@@ -152,5 +152,16 @@ TEST_F(ImageCacheTest, ThemedLogosTakeTheSchemeColours)
         if (c.id == 1 || c.id == 2)
             expected.insert(0xffe9863a);
         EXPECT_EQ(fillColours(*logo), expected) << c.id;
+
+        // The mark is a frame with the arrow inside, apart from it: it reads where the scheme gives
+        // the frame and the arrow one colour, as Dark does.
+        juce::Image image(juce::Image::ARGB, static_cast<int>(c.width), static_cast<int>(c.height), true);
+        {
+            juce::Graphics g(image);
+            logo->drawAt(g, 0.0f, 0.0f, 1.0f);
+        }
+        EXPECT_EQ(image.getPixelAt(7, 83).getARGB(), 0xfffcfcfcu) << c.id << ": the frame";
+        EXPECT_EQ(image.getPixelAt(25, 83).getAlpha(), 0) << c.id << ": between frame and arrow";
+        EXPECT_EQ(image.getPixelAt(83, 50).getARGB(), 0xfffcfcfcu) << c.id << ": the arrow's shaft";
     }
 }
