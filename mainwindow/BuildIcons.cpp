@@ -106,7 +106,9 @@ public:
     using Shapes = std::vector<Shape>;
 
     /** The same picture as `source`, or null when it holds anything other than plain filled paths
-        and plain groups (a transform, a stroke, transparency, an image, text). */
+        and plain groups (a transform, a stroke, transparency, an image, text). A clip path cannot
+        be seen from outside a drawable: the rows' artwork has none, and every icon is tested to
+        paint as parsed. */
     static std::unique_ptr<FilledShapes> from(const juce::Drawable& source)
     {
         auto shapes = std::make_shared<Shapes>();

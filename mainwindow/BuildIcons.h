@@ -28,6 +28,8 @@ public:
     static Resource cancelIcon();
 
     /** A copy of the artwork for the caller to show, tinted when a colour is given; null when the
-        artwork cannot be read. Its strokes come as filled outlines: the same picture, cheaper to copy. */
+        artwork cannot be read. Its strokes come as filled outlines, and artwork of filled shapes
+        only comes as one drawable that shares them with the other copies: the same picture, much
+        cheaper to copy. */
     static std::unique_ptr<juce::Drawable> copyOf(Resource resource, std::optional<juce::Colour> tint = {});
 };
