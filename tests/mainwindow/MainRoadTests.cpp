@@ -114,6 +114,7 @@ protected:
         main = dynamic_cast<MainComponent*>((*app)->mainWindow->getContentComponent());
         ASSERT_NE(main, nullptr);
         ASSERT_TRUE(pumpUntil([this] { return (*app)->mainWindow->isShowing(); }));
+        ASSERT_TRUE(stowport::test::waitForWindowManager(*(*app)->mainWindow));
     }
 
     std::vector<std::shared_ptr<VersionItem>> rows() const

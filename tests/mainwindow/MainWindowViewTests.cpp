@@ -33,7 +33,7 @@ protected:
         api.SetUserName({});
         window = std::make_unique<MainWindow>("Stowport");
         ASSERT_TRUE(pumpUntil([this] { return window->isShowing() && window->getPeer() != nullptr; }));
-        pumpFor(200);
+        ASSERT_TRUE(stowport::test::waitForWindowManager(*window));
     }
 
     void TearDown() override
