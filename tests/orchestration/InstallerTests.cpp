@@ -56,10 +56,12 @@ TEST_F(InstallerTest, TheProgramsOwnInstallerGetsItsSwitchesAndEndsTheProgram)
     (*app)->ownInstallerFile = installer;
 
     ASSERT_TRUE((*app)->runInstaller(installer, ClientId::None));
+    // The quit waits a moment; checked before the wait for the installer's record, which on a slow
+    // machine (or under a sanitizer) can take longer than that moment.
+    EXPECT_EQ(app->quitRequests, 0);
     EXPECT_EQ(recordedArguments(record),
               (juce::StringArray{installer.getFullPathName(), "/SILENT", "/AUTORUN"}));
-    EXPECT_EQ(app->quitRequests, 0);
-    EXPECT_TRUE(pumpUntil([this] { return app->quitRequests == 1; }, 3000));
+    EXPECT_TRUE(pumpUntil([this] { return app->quitRequests == 1; }, 5000));
 }
 
 TEST_F(InstallerTest, OnlyRunnableFilesInsideTheDownloadFolderAreStarted)
