@@ -198,8 +198,10 @@ TEST_F(DownloadTest, FailedDownloadsEndAsFailuresAndLeaveNoFile)
         EXPECT_FALSE(transfers.ends[0].cancelled);
         EXPECT_EQ(transfers.ends[0].result, c.result);
         EXPECT_EQ(transfers.retries, c.failure == F::XmlBody ? 1 : 0);
+        // Never shown as complete; a report just before the failure can come close (the short
+        // transfer lacks only its last 1,000 bytes).
         for (const auto value : transfers.progress)
-            EXPECT_LT(value, 0.995f);
+            EXPECT_LT(value, 1.0f);
         EXPECT_FALSE(target.exists());
         EXPECT_FALSE(part().exists());
     }
