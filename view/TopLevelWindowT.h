@@ -62,27 +62,34 @@ public:
         restoreFocus();
     }
 
+    void focusOfChildComponentChanged(juce::Component::FocusChangeType cause) override
+    {
+        T::focusOfChildComponentChanged(cause);
+
+        // The focus moved on to another component of the window: nothing is to be handed back.
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        if (focused != nullptr && focused != this && focused != focusToRestore.getComponent() &&
+            this->isParentOf(focused))
+            focusToRestore = nullptr;
+    }
+
 private:
     /** Hands the focus back to the component that had it before the native window was made
-        again. A new native window may get the system's focus only a moment later, and then the
-        framework gives it to the window itself; so a component of this window is kept until the
-        window gets the focus. */
+        again. The new native window gets the system's focus only a moment later, and the window
+        manager may give it again after that; each time, the framework gives it to the window itself,
+        since the new native window knows of no earlier focus holder. So the component is kept, and
+        handed the focus whenever the window itself gets it, until the focus moves on to another
+        component of the window or the component goes. */
     void restoreFocus()
     {
         auto* target = focusToRestore.getComponent();
-        if (target == nullptr || target == this || !target->isShowing())
+        if (target == nullptr || target == this || !target->isShowing() || !this->isParentOf(target))
         {
             focusToRestore = nullptr;
             return;
         }
 
         target->grabKeyboardFocus();
-        // The framework keeps naming the old focus holder until another component takes it, so
-        // the focus counts as back only while the native window has the system's focus too.
-        auto* peer = this->getPeer();
-        if ((target->hasKeyboardFocus(false) && peer != nullptr && peer->isFocused()) ||
-            !this->isParentOf(target))
-            focusToRestore = nullptr;
     }
 
     /** Listens to the desktop for as long as the window exists. */

@@ -97,6 +97,11 @@ TEST(TopLevelWindow, SettingItOnTheDesktopMakesANewNativeWindowAndKeepsTheFocus)
     pumpFor(200);
     EXPECT_TRUE(window.field.hasKeyboardFocus(false));
 
+    // The window manager may give the new native window the focus once more, and the framework then
+    // hands it to the window itself: it goes back to the field.
+    window.getPeer()->handleFocusGain();
+    EXPECT_TRUE(window.field.hasKeyboardFocus(false));
+
     // Set again: nothing happens, the native window stays.
     const auto again = window.hierarchyChanges;
     window.setNativeTitleBarButtonsOnly(true);
