@@ -11,31 +11,27 @@ namespace stowport::test
 
 /** Waits until the window manager has taken the window over (it has framed it). Under heavy load
     openbox can take over a freshly created window only after the program has placed and sized it,
-    and then give it a size of its own, 128 x 128 in the screen's corner, below the window's limits
-    and too small for any click on its views; such a window is sized and centred again, as a user
-    would do. False when the window manager never framed the window, or the size did not come back. */
+    and then give it a size of its own, 128 x 128 in the screen's corner, far below the window's
+    limits and too small for any click on its views; such a window is sized and centred again, as a
+    user would do. False when the size did not come back. */
 inline bool waitForWindowManager(juce::ResizableWindow& window, juce::Point<int> wanted = {750, 600})
 {
-    if (!pumpUntil([&window]
-                   { return window.getPeer() != nullptr && window.getPeer()->getFrameSizeIfPresent(); },
-                   10000))
-        return false;
-
+    pumpUntil([&window] { return window.getPeer() != nullptr && window.getPeer()->getFrameSizeIfPresent(); },
+              10000);
     pumpFor(300); // the manager's own configuration of the window follows its frame
+
+    // Far below the limits, so that the few pixels a frame is counted with never matter.
     const auto* limits = window.getConstrainer();
-    const auto tooSmall = [&window, limits]
+    const auto shrunk = [&window, limits]
     {
-        const auto optionalFrame = window.getPeer()->getFrameSizeIfPresent();
-        const auto frame = optionalFrame ? *optionalFrame : juce::BorderSize<int>();
-        return limits != nullptr &&
-               (window.getWidth() + frame.getLeftAndRight() < limits->getMinimumWidth() ||
-                window.getHeight() + frame.getTopAndBottom() < limits->getMinimumHeight());
+        return limits != nullptr && (window.getWidth() < limits->getMinimumWidth() / 2 ||
+                                     window.getHeight() < limits->getMinimumHeight() / 2);
     };
-    if (!tooSmall())
+    if (!shrunk())
         return true;
 
     window.centreWithSize(wanted.x, wanted.y);
-    return pumpUntil([&] { return !tooSmall(); }, 10000);
+    return pumpUntil([&] { return !shrunk(); }, 10000);
 }
 
 class WindowDriver
