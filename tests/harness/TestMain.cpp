@@ -24,6 +24,32 @@ public:
 private:
     juce::File home;
 };
+
+/** Sets up Xlib for the test process as the toolkit sets it up for a program: thread support, and
+    an error handler that ignores errors instead of Xlib's default one, which ends the process. The
+    toolkit does this only when an application object will exist, and these tests have none, yet
+    their windows meet the same errors as the program's. One that the window manager destroys while
+    the toolkit walks up the window tree answers with BadWindow, which the toolkit then handles. */
+void setUpXlibAsInTheProgram()
+{
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isEmpty())
+        return;
+
+    // Stays loaded for the whole run, so that the handler set in it stays set.
+    static juce::DynamicLibrary xlib;
+    if (!xlib.open("libX11.so.6"))
+        return;
+
+    using ErrorHandler = int (*)(void* display, void* event);
+    using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+    using InitThreads = int (*)();
+
+    if (auto* initThreads = reinterpret_cast<InitThreads>(xlib.getFunction("XInitThreads")))
+        initThreads();
+
+    if (auto* setErrorHandler = reinterpret_cast<SetErrorHandler>(xlib.getFunction("XSetErrorHandler")))
+        setErrorHandler([](void*, void*) { return 0; });
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -42,6 +68,7 @@ int main(int argc, char** argv)
 
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshHomeListener());
 
+    setUpXlibAsInTheProgram();
     const juce::ScopedJuceInitialiser_GUI juce;
 
     // The framework learns the displays' scale by running helper commands from a fork. Forked later,
