@@ -32,7 +32,8 @@ TEST(XErrors, AQuestionAboutAWindowThatIsGoneEndsNothing)
     auto* createWindow = x.get<XWindow (*)(Display*, XWindow, int, int, unsigned, unsigned, unsigned,
                                            unsigned long, unsigned long)>("XCreateSimpleWindow");
     auto* destroyWindow = x.get<int (*)(Display*, XWindow)>("XDestroyWindow");
-    auto* queryTree = x.get<int (*)(Display*, XWindow, XWindow*, XWindow*, XWindow**, unsigned*)>("XQueryTree");
+    auto* queryTree =
+        x.get<int (*)(Display*, XWindow, XWindow*, XWindow*, XWindow**, unsigned*)>("XQueryTree");
     auto* sync = x.get<int (*)(Display*, int)>("XSync");
     ASSERT_TRUE(open && close && defaultRoot && createWindow && destroyWindow && queryTree && sync);
 
