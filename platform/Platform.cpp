@@ -77,15 +77,24 @@ juce::String readNativeArchitecture()
     return {};
 }
 
+/** Anything but a folder counts as a file. */
+FileState stateOf(const struct stat& info)
+{
+    if (S_ISDIR(info.st_mode))
+        return {};
+
+    return {true, static_cast<juce::int64>(info.st_size)};
+}
+
 FileState readFileState(const juce::File& file)
 {
     struct stat info
     {
     };
-    if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0 || S_ISDIR(info.st_mode))
+    if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0)
         return {};
 
-    return {true, static_cast<juce::int64>(info.st_size)};
+    return stateOf(info);
 }
 
 /** Every entry of the folder that is not itself a folder, by name. Links are followed, as a file's
@@ -104,7 +113,7 @@ std::map<juce::String, FileState> listFolder(const juce::File& folder)
         {
         };
         if (::fstatat(dirFd, entry->d_name, &info, 0) == 0 && !S_ISDIR(info.st_mode))
-            entries[juce::String::fromUTF8(entry->d_name)] = {true, static_cast<juce::int64>(info.st_size)};
+            entries[juce::String::fromUTF8(entry->d_name)] = stateOf(info);
     }
     ::closedir(dir);
     return entries;
