@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+
+#include <unistd.h>
 
 namespace
 {
@@ -50,13 +53,30 @@ void setUpXlibAsInTheProgram()
     if (auto* setErrorHandler = reinterpret_cast<SetErrorHandler>(xlib.getFunction("XSetErrorHandler")))
         setErrorHandler([](void*, void*) { return 0; });
 }
+
+/** For the web engine process. When a view goes, the toolkit tells its engine to quit and, if the
+    engine has not ended 1.5 s later (a sanitizer build can take that long), terminates it; then it
+    waits until the engine has *exited*, and one that a signal ended never has, so the toolkit would
+    spin for ever. Ended with a status instead, the engine lets the toolkit's wait finish. */
+void endWithAStatusWhenTerminated()
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = [](int) { ::_exit(128 + SIGTERM); };
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     // Started again as a web view's engine process: the toolkit takes over, as in the program.
     if (argc >= 2 && juce::String(argv[1]) == "--juce-gtkwebkitfork-child")
+    {
+        endWithAStatusWhenTerminated();
         return juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+    }
 
     ::testing::InitGoogleTest(&argc, argv);
 
