@@ -1,7 +1,9 @@
 #include "app/DownloadCoordinator.h"
 
 #include "app/AppSettings.h"
+#include "app/DownloadFailure.h"
 #include "app/InstallerFiles.h"
+#include "app/MessagePresenter.h"
 #include "app/StowportApplication.h"
 #include "app/UpdateCheckChain.h"
 #include "tnapi/ApiClient.h"
@@ -21,13 +23,19 @@ DownloadCoordinator::DownloadCoordinator(StowportApplication& application, Updat
 
 void DownloadCoordinator::queue(BuildInfo const& build, juce::File const& target)
 {
-    if (starting || app.xferScope != nullptr || ApiClient::instance().IsXferActive(true, juce::Uuid::null()))
+    if (starting || running || app.xferScope != nullptr ||
+        ApiClient::instance().IsXferActive(true, juce::Uuid::null()))
     {
-        app.downloadQueue.emplace_back(build, target);
+        enqueue(build, target);
         return;
     }
 
     download(build, target);
+}
+
+void DownloadCoordinator::enqueue(BuildInfo const& build, juce::File const& target)
+{
+    app.downloadQueue.emplace_front(build, target);
 }
 
 void DownloadCoordinator::download(BuildInfo const& build, juce::File const& target)
@@ -40,9 +48,10 @@ void DownloadCoordinator::download(BuildInfo const& build, juce::File const& tar
         return;
     }
 
-    if (starting)
+    // One download at a time: the client's transfer state belongs to the running one.
+    if (starting || running)
     {
-        app.downloadQueue.emplace_back(build, target);
+        enqueue(build, target);
         return;
     }
 
@@ -79,6 +88,7 @@ void DownloadCoordinator::start(BuildInfo const& build, juce::File const& target
 {
     app.currentDownload = build;
     currentDownloadFile = target;
+    running = true;
 
     auto& api = ApiClient::instance();
     api.InitInstance();
@@ -107,6 +117,8 @@ void DownloadCoordinator::cancel()
         return;
     }
 
+    // The transfer's own end follows, cancelled; until then the download counts as running, so
+    // that nothing new starts in the client's cancelled state.
     ApiClient::instance().SetXferCancelled(true);
     app.xferScope.reset();
     report(DownloadStatus::Ended, 0.0f, true);
@@ -151,28 +163,43 @@ void DownloadCoordinator::begun()
 
 void DownloadCoordinator::progressed(float progress, bool cancel)
 {
+    // The client posts a value only when it grew by a step, so the whole may never be posted once
+    // a value close to it was: the transfer is let go here, and the client ends it after the last
+    // byte with the download's real outcome.
+    if (letsTransferGo(progress))
+    {
+        app.xferScope.reset();
+        return;
+    }
+
     if (cancel)
         this->cancel();
 
     // Reported at once: a posted report could arrive after the transfer's end.
     report(DownloadStatus::InProgress, progress, cancel);
-
-    // The client reports the whole only once the file is complete and in place; letting the
-    // transfer go then brings its end, with the download's real outcome.
-    if (progress >= 1.0f)
-        app.xferScope.reset();
 }
 
 void DownloadCoordinator::ended(juce::Uuid const& id, bool cancelled, pz::TNAPI::WebApiResult result)
 {
     app.xferScope.reset();
 
+    // Only the running download's end counts; a late end of an earlier transfer changes nothing.
+    if (!running || id != app.currentDownload.uuid)
+        return;
+
+    running = false;
+
     const bool good = !cancelled && succeeded(result);
     if (good)
         currentDownloadFile.setExecutePermission(true); // only a verified download may be run
 
-    // A failed download ends like a cancelled one: the row offers it again and nothing is launched.
+    // A failed download ends as a cancelled one does for its row, which offers it again and
+    // launches nothing; unlike a cancel, the user is told why.
     report(DownloadStatus::Ended, 0.0f, !good);
+    if (!good && !cancelled)
+        reportFailure(app.currentDownload, pz::TNAPI::Results::isSuccess(result)
+                                               ? pz::TNAPI::Results::downloadIncomplete
+                                               : result);
 
     if (good && id == app.latestOwnBuild.uuid)
     {
@@ -189,6 +216,14 @@ void DownloadCoordinator::ended(juce::Uuid const& id, bool cancelled, pz::TNAPI:
     }
 
     startNextQueued();
+}
+
+void DownloadCoordinator::reportFailure(BuildInfo const& build, pz::TNAPI::WebApiResult result) const
+{
+    auto* view = app.getMainView();
+    MessagePresenter::get().showNotice({MessagePresenter::Icon::Warning, "Download Failed",
+                                        DownloadFailure::message(build, result, currentDownloadFile),
+                                        view != nullptr ? view->getMessageParent() : nullptr});
 }
 
 void DownloadCoordinator::startNextQueued()

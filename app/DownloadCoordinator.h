@@ -23,11 +23,18 @@ public:
 
     DownloadCoordinator(StowportApplication& application, UpdateCheckChain& checks);
 
-    /** Starts the download, or puts it at the end of the queue while another one runs. */
+    /** Starts the download, or puts it at the front of the queue while another one runs: the build
+        queued last downloads next. */
     void queue(BuildInfo const& build, juce::File const& target);
     /** Starts the download once the checks pass; a download whose checks run already is queued. */
     void download(BuildInfo const& build, juce::File const& target);
     void cancel();
+
+    /** The one rule for when a transfer has all it needs: from this progress on the transfer scope
+        goes, and the client's end of the transfer (after the last byte, with the download's real
+        outcome) follows. A report at or above it is not shown. */
+    static bool letsTransferGo(double progress) { return progress >= transferWholeAt; }
+    static constexpr double transferWholeAt = 0.99;
 
     // The web API client's transfer notifications.
     void begun();
@@ -42,11 +49,15 @@ private:
     void dropQueued();
     bool succeeded(pz::TNAPI::WebApiResult result) const;
     void startNextQueued();
+    void enqueue(BuildInfo const& build, juce::File const& target);
+    /** Tells the user, once, which build failed and why (never for the user's own cancel). */
+    void reportFailure(BuildInfo const& build, pz::TNAPI::WebApiResult result) const;
 
     StowportApplication& app;
     UpdateCheckChain& checks;
     juce::File currentDownloadFile;
     bool starting = false;   // the checks before a download run on a job
+    bool running = false;    // started, and its end not yet reported
     BuildInfo startingBuild; // the download those checks are for
     int generation = 0;      // a cancel drops a start whose checks are still running
 };

@@ -236,6 +236,11 @@ public:
     int tokenTimeoutMs = 5000;
     int requestTimeoutMs = 30000;
     int simulatedDelayMs = 0;
+    /** An installer download fails when connecting takes longer than this, or when, once
+        connected, it receives (next to) nothing for the stall time; a slow link that still
+        delivers keeps going. Read when an attempt starts. */
+    std::atomic<int> downloadConnectTimeoutMs{30000};
+    std::atomic<int> downloadStallTimeoutMs{60000};
 
 private:
     ApiClient();

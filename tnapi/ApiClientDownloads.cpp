@@ -32,15 +32,40 @@ bool isAllowedDownloadUrl(juce::URL const& url)
            (scheme == "http" && OauthDomainWhiteList::isLoopbackHost(url.getDomain().toLowerCase()));
 }
 
-// A GET without extra headers and without time-outs, following up to five redirects; a download
-// that began on TLS stays on it.
-HttpRequest downloadRequest(juce::URL const& url)
+// A GET without extra headers, following up to five redirects; a download that began on TLS
+// stays on it. It may take as long as the link needs, as long as the link delivers.
+HttpRequest downloadRequest(juce::URL const& url, int connectTimeoutMs, int stallTimeoutMs)
 {
     HttpRequest request;
     request.url = url;
     request.maxRedirects = 5;
     request.redirectSchemes = url.getScheme().equalsIgnoreCase("https") ? "https" : "http,https";
+    request.timeoutMs = connectTimeoutMs;
+    request.stallTimeoutMs = stallTimeoutMs;
     return request;
+}
+
+/** The outcome a failed download task ends its transfer with. */
+WebApiResult failureOf(HttpDownloadTask const& task)
+{
+    // A final reply of 3xx means the redirects ran out: no reply of the asset came.
+    const int status = task.statusCode();
+    if (status >= 400 || (status > 0 && status < 200))
+        return status;
+
+    switch (task.failure())
+    {
+    case HttpDownloadTask::Failure::stalled:
+        return Results::downloadStalled;
+    case HttpDownloadTask::Failure::incomplete:
+        return Results::downloadIncomplete;
+    case HttpDownloadTask::Failure::notWritten:
+        return Results::downloadNotWritten;
+    case HttpDownloadTask::Failure::connection:
+    case HttpDownloadTask::Failure::none:
+        break;
+    }
+    return Results::noUsableReply;
 }
 } // namespace
 
@@ -146,9 +171,10 @@ juce::String ApiClient::startDownload(juce::URL const& url, juce::Uuid const& id
         return {};
     }
 
-    // A file already there counts only when it is this download's: of the expected size, when
-    // that is known. Anything else is fetched again (and replaced once the new one is complete).
-    if (file.existsAsFile() && file.getSize() > 0 && (expectedSize < 0 || file.getSize() == expectedSize))
+    // A file already there counts only when it is this download's: of the expected size. Without
+    // a size nothing tells an older installer of the same name apart, so it is fetched again (and
+    // replaced once the new one is complete).
+    if (expectedSize > 0 && file.existsAsFile() && file.getSize() == expectedSize)
     {
         const Lock transfer(transferMutex);
         completedBytes += file.getSize();
@@ -217,7 +243,9 @@ void ApiClient::runAttempt(Workers::Job& job, XFerTaskData record, int delayMs, 
 
     Attempt attempt(*this, job);
     const auto part = partFileFor(record.file);
-    HttpDownloadTask task(downloadRequest(record.url), part, &attempt);
+    HttpDownloadTask task(
+        downloadRequest(record.url, downloadConnectTimeoutMs.load(), downloadStallTimeoutMs.load()), part,
+        &attempt);
 
     // The reply has begun: the attempt becomes a running download, unless it was cancelled, reset
     // or given up meanwhile.
@@ -276,7 +304,7 @@ void ApiClient::runAttempt(Workers::Job& job, XFerTaskData record, int delayMs, 
         const Lock transfer(transferMutex);
         if (pendingStarts.erase(serial) > 0 && !cancelled.load() && !job.shouldStop())
         {
-            completeAttempt(record, false, Results::noUsableReply);
+            completeAttempt(record, false, failureOf(task));
             failed = true;
         }
     }
@@ -298,8 +326,14 @@ bool ApiClient::completeTask(juce::URL::DownloadTask* task, bool success, bool& 
     const auto total = task->getTotalLength();
     const bool ok = success && !task->hadError() && status >= 200 && status <= 299 &&
                     (total < 0 || task->getLengthDownloaded() == total);
-    const WebApiResult result =
-        ok ? status : ((status > 0 && (status < 200 || status > 299)) ? status : Results::noUsableReply);
+    WebApiResult result = status;
+    if (!ok)
+    {
+        if (const auto* ours = dynamic_cast<HttpDownloadTask const*>(task))
+            result = failureOf(*ours);
+        else
+            result = (status > 0 && (status < 200 || status > 299)) ? status : Results::noUsableReply;
+    }
 
     const Lock completion(completionMutex);
     const Lock transfer(transferMutex);
@@ -405,17 +439,17 @@ bool ApiClient::completeAttempt(XFerTaskData const& record, bool ok, WebApiResul
         {
             retrying = retryAssetDownload(record);
             ok = false;
-            result = Results::noUsableReply;
+            result = Results::downloadNotAnInstaller;
         }
         else if (expected >= 0 && part.getSize() != expected)
         {
             ok = false;
-            result = Results::noUsableReply;
+            result = Results::downloadIncomplete;
         }
         else if (!part.moveFileTo(record.file))
         {
             ok = false;
-            result = Results::noUsableReply;
+            result = Results::downloadNotWritten;
         }
     }
 

@@ -98,13 +98,14 @@ CurlTransfer::CurlTransfer(HttpRequest const& request)
         curl_easy_setopt(handle, CURLOPT_CLOSESOCKETDATA, this) == CURLE_OK &&
         (headerList == nullptr || curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList) == CURLE_OK);
 
+    const auto wholeSeconds = [](int ms) { return (static_cast<long>(ms) + 999) / 1000; };
     if (ok && request.timeoutMs > 0)
-    {
-        const long seconds = (static_cast<long>(request.timeoutMs) + 999) / 1000;
-        ok = curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, seconds) == CURLE_OK &&
-             curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 100L) == CURLE_OK &&
-             curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, seconds) == CURLE_OK;
-    }
+        ok = curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, wholeSeconds(request.timeoutMs)) == CURLE_OK;
+
+    if (const auto stallMs = request.stallTimeoutMs > 0 ? request.stallTimeoutMs : request.timeoutMs;
+        ok && stallMs > 0)
+        ok = curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 100L) == CURLE_OK &&
+             curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, wholeSeconds(stallMs)) == CURLE_OK;
 
     if (ok && hasBody)
         ok = curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())) ==

@@ -31,6 +31,7 @@ bool HttpDownloadTask::run()
     file = targetLocation.createOutputStream(fileBufferBytes);
     if (file == nullptr)
     {
+        failed = Failure::notWritten;
         error = true;
         finished = true;
         return false;
@@ -62,8 +63,16 @@ bool HttpDownloadTask::run()
     file.reset();
     const bool written = targetLocation.getSize() == downloaded;
 
-    error = result != CURLE_OK || stopped || !accepted || !written ||
-            (contentLength > 0 && downloaded < contentLength);
+    const bool shortBody = contentLength > 0 && downloaded < contentLength;
+    error = result != CURLE_OK || stopped || !accepted || !written || shortBody;
+    if (writeFailed || (accepted && !written))
+        failed = Failure::notWritten;
+    else if (result == CURLE_OPERATION_TIMEDOUT)
+        failed = replied ? Failure::stalled : Failure::connection;
+    else if (result != CURLE_OK)
+        failed = Failure::connection;
+    else if (shortBody)
+        failed = Failure::incomplete;
     finished = true;
 
     if (listener != nullptr && !stopped)
@@ -92,7 +101,10 @@ bool HttpDownloadTask::writeBody(const char* data, std::size_t size)
     // bytes are never reported as progress, so a download that then fails never looked complete.
     reportProgress();
     if (!file->write(data, size))
+    {
+        writeFailed = true;
         return false;
+    }
 
     downloaded += static_cast<juce::int64>(size);
     return true;

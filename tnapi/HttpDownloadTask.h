@@ -35,6 +35,17 @@ public:
     /** A stop request of the job running it ended the download. */
     bool wasStopped() const { return stopped; }
 
+    /** How the download went wrong, for a download that reports an error. */
+    enum class Failure
+    {
+        none,
+        connection, // no connection, or it was lost on the way
+        stalled,    // connected, but (next to) nothing arrived for the request's stall time
+        incomplete, // the reply ended before its announced length
+        notWritten  // the file could not be written
+    };
+    Failure failure() const { return failed; }
+
     /** Write buffer of the target file. */
     static constexpr std::size_t fileBufferBytes = 100 * 1024;
 
@@ -49,6 +60,8 @@ private:
     bool replied = false;
     bool accepted = false;
     bool stopped = false;
+    bool writeFailed = false;
+    Failure failed = Failure::none;
     juce::int64 nextReportAt = 0;
     juce::uint32 lastReportMs = 0;
 

@@ -28,6 +28,10 @@ struct HttpRequest
         too. Both in whole seconds, rounded up; 0 leaves them to libcurl (no speed limit). */
     int timeoutMs = 0;
 
+    /** When above 0, the time a reply may stay below 100 bytes a second (whole seconds, rounded
+        up) instead of `timeoutMs`. */
+    int stallTimeoutMs = 0;
+
     /** Redirects that are followed; one more is a failure. 0 follows none: the redirect is then
         the reply. */
     int maxRedirects = 5;

@@ -15,6 +15,12 @@ inline constexpr WebApiResult refreshTokenRejected = 6;
 inline constexpr WebApiResult refreshTokenExpired = 8;
 inline constexpr WebApiResult accessTokenExpired = 9;
 inline constexpr WebApiResult badRequest = 400;
+
+// How an installer download failed where no HTTP status says it; above every HTTP status.
+inline constexpr WebApiResult downloadStalled = 1001;        // nothing arrived for too long
+inline constexpr WebApiResult downloadIncomplete = 1002;     // fewer (or other) bytes than expected
+inline constexpr WebApiResult downloadNotAnInstaller = 1003; // an empty file or an error document
+inline constexpr WebApiResult downloadNotWritten = 1004;     // the file could not be written
 inline constexpr WebApiResult unauthorised = 401;
 
 /** The one test of success: the program's own 0, or an HTTP status from 200 to 204. */

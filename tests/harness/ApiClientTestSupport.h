@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DownloadCoordinator.h"
 #include "tnapi/ApiClient.h"
 
 #include "AccountRoutes.h"
@@ -162,8 +163,8 @@ protected:
                                           expectedSize);
     }
 
-    /** Runs the transfer to its end the way the application does: the scope goes once the
-        progress reaches 0.99, or when the transfer ended by itself. */
+    /** Runs the transfer to its end: the scope goes when the application's own rule lets the
+        transfer go, or when the transfer ended by itself. */
     bool runToEnd(int timeoutMs = 30000)
     {
         const bool ended = pumpUntil(
@@ -171,7 +172,8 @@ protected:
             {
                 if (!transfers.ends.empty())
                     return true;
-                if (scope != nullptr && !transfers.progress.empty() && transfers.progress.back() >= 0.99f)
+                if (scope != nullptr && !transfers.progress.empty() &&
+                    pz::App::DownloadCoordinator::letsTransferGo(transfers.progress.back()))
                     scope.reset();
                 return false;
             },

@@ -172,9 +172,9 @@ TEST_F(DownloadTest, FailedDownloadsEndAsFailuresAndLeaveNoFile)
     const FailureCase cases[] = {
         {"404", F::NotFound, 0, false, 404},
         {"500", F::ServerError, 0, false, 500},
-        {"early close", F::CloseEarly, 0, false, 1},
-        {"short against the catalogue size", F::Truncate, 0, true, 1},
-        {"XML twice", F::XmlBody, 2, false, 1},
+        {"early close", F::CloseEarly, 0, false, pz::TNAPI::Results::noUsableReply},
+        {"short against the catalogue size", F::Truncate, 0, true, pz::TNAPI::Results::downloadIncomplete},
+        {"XML twice", F::XmlBody, 2, false, pz::TNAPI::Results::downloadNotAnInstaller},
     };
 
     for (const auto& c : cases)
@@ -241,24 +241,45 @@ TEST_F(DownloadTest, CancelFromAListenerStopsTheDownloadAndRemovesThePartialFile
               target.getFullPathName());
 }
 
-TEST_F(DownloadTest, ACompleteFileIsNotDownloadedAgainButAnEmptyOneIs)
+TEST_F(DownloadTest, AFileAlreadyThereIsKeptOnlyWhenItHasTheExpectedSize)
 {
-    target.getParentDirectory().createDirectory();
-    target.replaceWithText("already here");
+    // Without a size nothing tells an older installer of the same name from the one asked for.
+    struct Case
+    {
+        const char* name;
+        juce::String content;
+        juce::int64 expectedSize;
+        bool fetched;
+    };
+    const juce::String here = "already here";
+    const auto hereSize = static_cast<juce::int64>(here.getNumBytesAsUTF8());
 
-    EXPECT_EQ(startDownload("setup.exe", target), target.getFullPathName());
-    ASSERT_TRUE(runToEnd());
-    EXPECT_EQ(service.assets().requestCount("setup.exe"), 0);
-    EXPECT_EQ(target.loadFileAsString(), "already here");
-    ASSERT_EQ(transfers.ends.size(), 1u);
-    EXPECT_EQ(transfers.ends[0].result, 0);
+    for (const auto& c :
+         {Case{"the expected size", here, hereSize, false}, Case{"no size given", here, -1, true},
+          Case{"another size", here, assetSize, true}, Case{"empty, no size given", "", -1, true}})
+    {
+        SCOPED_TRACE(c.name);
+        transfers = {};
+        target.getParentDirectory().createDirectory();
+        target.replaceWithText(c.content);
+        const auto requestsBefore = service.assets().requestCount("setup.exe");
 
-    transfers = {};
-    target.replaceWithText("");
-    startDownload("setup.exe", target);
-    ASSERT_TRUE(runToEnd());
-    EXPECT_EQ(service.assets().requestCount("setup.exe"), 1);
-    EXPECT_TRUE(hasGeneratedContent(target, assetSize));
+        EXPECT_EQ(startDownload("setup.exe", target, c.expectedSize), target.getFullPathName());
+        ASSERT_TRUE(runToEnd());
+        EXPECT_EQ(service.assets().requestCount("setup.exe") - requestsBefore, c.fetched ? 1 : 0);
+        ASSERT_EQ(transfers.ends.size(), 1u);
+        if (c.fetched)
+        {
+            EXPECT_TRUE(hasGeneratedContent(target, assetSize));
+            EXPECT_TRUE(pz::TNAPI::Results::isSuccess(transfers.ends[0].result));
+        }
+        else
+        {
+            EXPECT_EQ(target.loadFileAsString(), c.content);
+            EXPECT_EQ(transfers.ends[0].result, 0);
+        }
+        target.deleteFile();
+    }
 }
 
 TEST_F(DownloadTest, AnUnfinishedDownloadNeverLooksLikeAFinishedOne)

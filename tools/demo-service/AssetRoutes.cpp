@@ -239,7 +239,11 @@ void AssetRoutes::serve(const std::string& name, httplib::Response& response)
                 return false;
         }
 
-        auto length = std::min<std::int64_t>(static_cast<std::int64_t>(chunkSize), stopAt - position);
+        // A paced body flows about ten times a second, as a slow link delivers, not in bursts.
+        auto piece = static_cast<std::int64_t>(chunkSize);
+        if (behaviour.bytesPerSecond > 0)
+            piece = std::clamp<std::int64_t>(behaviour.bytesPerSecond / 10, 1, piece);
+        auto length = std::min<std::int64_t>(piece, stopAt - position);
         if (pauseAt >= 0 && !state->paused && position < pauseAt)
             length = std::min(length, std::max<std::int64_t>(1, pauseAt - position));
 
