@@ -11,10 +11,10 @@ juce::String InstallerFiles::fileNameForUrl(const juce::URL& url)
     // Only the path counts: a query or fragment is not part of the file's name.
     path = path.upToFirstOccurrenceOf("?", false, false).upToFirstOccurrenceOf("#", false, false);
 
+    // The segment is taken as it stands, escapes and all: "Foo%20Setup.pkg" stays that name. Left
+    // undecoded, an escaped separator ("..%2Fx") is only text in the name and never a path step.
     const auto lastSegment = path.fromLastOccurrenceOf("/", false, false);
-    const auto decoded = juce::URL::removeEscapeChars(lastSegment);
-    const auto legal =
-        juce::File::createLegalFileName(decoded.fromLastOccurrenceOf("/", false, false)).trim();
+    const auto legal = juce::File::createLegalFileName(lastSegment).trim();
 
     if (legal.isEmpty() || legal == "." || legal == "..")
         return {};

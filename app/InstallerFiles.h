@@ -10,8 +10,8 @@ namespace pz::App
 class InstallerFiles
 {
 public:
-    /** The URL's last path segment, decoded and made a legal file name; empty when nothing usable
-        is left (no segment, ".", ".."). */
+    /** The URL's last path segment as it stands in the URL (not percent-decoded), made a legal file
+        name; empty when nothing usable is left (no segment, ".", ".."). */
     static juce::String fileNameForUrl(const juce::URL& url);
 
     /** folder/fileNameForUrl(url), or an empty File when the URL gives no usable name. */

@@ -10,7 +10,7 @@ using pz::App::InstallerFiles;
 
 namespace
 {
-TEST(InstallerFiles, NameComesFromTheUrlsLastSegmentAndStaysInsideTheFolder)
+TEST(InstallerFiles, NameIsTheUrlsLastSegmentAsWrittenAndStaysInsideTheFolder)
 {
     struct Case
     {
@@ -18,13 +18,17 @@ TEST(InstallerFiles, NameComesFromTheUrlsLastSegmentAndStaysInsideTheFolder)
         const char* name; // "" when the URL gives no usable name
     };
 
+    // No percent-decoding: an escape is part of the name, so an escaped separator or dot never
+    // becomes a path step.
     for (const auto& c : {Case{"https://cdn.example/a/b/Setup.exe", "Setup.exe"},
-                          Case{"https://cdn.example/a/Foo%20Setup.pkg", "Foo Setup.pkg"},
+                          Case{"https://cdn.example/a/Foo%20Setup.pkg", "Foo%20Setup.pkg"},
                           Case{"https://cdn.example/a/Setup.exe?sig=1/2#x", "Setup.exe"},
-                          Case{"https://cdn.example/a/..%2F..%2Fevil.sh", "evil.sh"},
-                          Case{"https://cdn.example/a/%2E%2E", ""}, Case{"https://cdn.example/a/", ""},
-                          Case{"https://cdn.example/a/.", ""},
-                          Case{"https://cdn.example/a/x%3Ay%2A.exe", "xy.exe"}, Case{"", ""}})
+                          Case{"https://cdn.example/a/..%2F..%2Fevil.sh", "..%2F..%2Fevil.sh"},
+                          Case{"https://cdn.example/a/..%5C..%5Cevil.sh", "..%5C..%5Cevil.sh"},
+                          Case{"https://cdn.example/a/%2E%2E", "%2E%2E"}, Case{"https://cdn.example/a/", ""},
+                          Case{"https://cdn.example/a/.", ""}, Case{"https://cdn.example/a/..", ""},
+                          Case{"https://cdn.example/a/x:y*.exe", "xy.exe"},
+                          Case{"https://cdn.example/a/x%3Ay%2A.exe", "x%3Ay%2A.exe"}, Case{"", ""}})
     {
         EXPECT_EQ(InstallerFiles::fileNameForUrl(juce::URL(c.url)), c.name) << c.url;
     }
@@ -32,6 +36,7 @@ TEST(InstallerFiles, NameComesFromTheUrlsLastSegmentAndStaysInsideTheFolder)
     const auto folder = stowport::test::testHome().getChildFile("Downloads/Brevant");
     const auto file = InstallerFiles::fileInFolder(folder, juce::URL("https://cdn.example/a/..%2Fx.sh"));
     EXPECT_EQ(file.getParentDirectory(), folder);
+    EXPECT_EQ(file.getFileName(), "..%2Fx.sh");
     EXPECT_TRUE(InstallerFiles::isInstallerInFolder(file, folder));
     EXPECT_EQ(InstallerFiles::fileInFolder(folder, juce::URL("https://cdn.example/")), juce::File());
 

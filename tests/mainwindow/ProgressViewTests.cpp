@@ -71,7 +71,7 @@ TEST_F(ProgressViewTest, ShowsProductVersionAndTheFileTheDownloadIsWrittenTo)
     view.updateProgress(build, 0.25f);
     EXPECT_EQ(view.titleLabel.getText(), "Progress");
     EXPECT_EQ(view.productLabel.getText(), "Brevant Pennic 2.1");
-    EXPECT_EQ(view.fileLabel.getText(), "Downloading Pennic Setup.sh");
+    EXPECT_EQ(view.fileLabel.getText(), "Downloading Pennic%20Setup.sh");
     EXPECT_NEAR(view.fileLabel.getAlpha(), 0.45f, 1.0f / 255.0f);
     EXPECT_NEAR(view.percentLabel.getAlpha(), 0.45f, 1.0f / 255.0f);
 

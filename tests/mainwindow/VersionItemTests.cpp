@@ -246,7 +246,7 @@ TEST_F(VersionRowTest, TheInstallerIsFoundByTheNameTheDownloadIsWrittenUnder)
 {
     auto build = makeBuild("2.1.0.5");
     build.downloadUrl = juce::URL("http://127.0.0.1:9/assets/Pennic%20Setup.sh?signature=abc#top");
-    const auto file = downloadFolder().getChildFile("Pennic Setup.sh");
+    const auto file = downloadFolder().getChildFile("Pennic%20Setup.sh");
     file.getParentDirectory().createDirectory();
     juce::MemoryBlock bytes(749, true);
     file.replaceWithData(bytes.getData(), bytes.getSize());

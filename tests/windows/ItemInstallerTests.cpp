@@ -62,8 +62,8 @@ TEST_F(ItemTaskTest, TheInstallerIsNamedAfterTheUrlsLastSegmentInsideTheFolder)
         {"https://cdn.example/builds/3.1/setup.exe", "", "Downloads/Brevant/setup.exe"},
         {"https://cdn.example/builds/setup.exe", "items", "items/setup.exe"},
         {"https://cdn.example/builds/Pennic%20Setup%201.9.exe?sig=abc#top", "",
-         "Downloads/Brevant/Pennic Setup 1.9.exe"},
-        {"https://cdn.example/a/..%2F..%2F.config%2Fautostart.sh", "items", "items/autostart.sh"},
+         "Downloads/Brevant/Pennic%20Setup%201.9.exe"},
+        {"https://cdn.example/a/..%2F..%2F.config%2Fautostart.sh", "items", "items/..%2F..%2F.config%2Fautostart.sh"},
         {"https://cdn.example", "items", ""},
         {"https://cdn.example/builds/..", "items", ""},
     };
@@ -91,7 +91,7 @@ TEST_F(ItemTaskTest, TheInstallerIsNamedAfterTheUrlsLastSegmentInsideTheFolder)
 TEST_F(ItemTaskTest, AnItemsInstallerRunsUnattended)
 {
     const auto folder = testHome().getChildFile("Downloads/Brevant");
-    const auto installer = writeRecordingInstaller(folder, "Corvel Setup.sh", record);
+    const auto installer = writeRecordingInstaller(folder, "Corvel%20Setup.sh", record);
     manager.items = {item("https://cdn.example/builds/Corvel%20Setup.sh"),
                      item("https://cdn.example/builds/missing.sh")};
 
