@@ -85,12 +85,15 @@ bool UpdateCheckChain::checkInternet(Workers::Job* job)
         return false;
     }
 
-    post(job,
-         [](StowportApplication& self)
-         {
-             if (auto* view = self.getMainView())
-                 view->setInternetStatus(true);
-         });
+    // A failed probe while the program already knows it is offline changes nothing on screen:
+    // the window goes on looking for the internet until the recheck finds it.
+    if (reachable)
+        post(job,
+             [](StowportApplication& self)
+             {
+                 if (auto* view = self.getMainView())
+                     view->setInternetStatus(true);
+             });
     return true;
 }
 

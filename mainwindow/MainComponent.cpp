@@ -148,6 +148,11 @@ void MainComponent::showActivitySpinner(bool show)
             if (self == nullptr)
                 return;
 
+            // Offline, the overlay says so until the internet is back, whatever the checks that
+            // end or start meanwhile say about their own spinner.
+            if (self->lookingForInternet)
+                return;
+
             auto& overlay = self->activityOverlay;
             overlay.setMessage(show ? "Getting updates..." : "");
             if (!show)
@@ -169,6 +174,7 @@ void MainComponent::setInternetStatus(bool online)
             if (self->progressView != nullptr && self->progressView->isVisible())
                 self->progressView->setVisible(false);
 
+            self->lookingForInternet = !online;
             auto& overlay = self->activityOverlay;
             overlay.setMessage(online ? "" : "Looking for Internet...");
             if (online)

@@ -60,6 +60,7 @@ public:
     std::unique_ptr<SidebarView> sidebarView;
     std::unique_ptr<ProgressView> progressView;
     pz::Features::ActivityOverlay activityOverlay;
+    bool lookingForInternet = false; // the overlay shows the search for the internet
     juce::TooltipWindow tooltipWindow;
 
 private:

@@ -329,17 +329,26 @@ TEST_F(MainRoadTest, NoChainOfChecksLeavesTheOverlayUp)
     ASSERT_TRUE(pumpUntil([&] { return presenter.count("No Products Available") > before; }, 30000));
     ASSERT_TRUE(pumpUntil([&] { return overlayHidden(); }, 5000));
 
-    // Offline: the chain ends at the probe.
+    // Offline: the chain ends at the probe, and the window looks for the internet until it is back.
     service.setRootMode(DemoService::RootMode::Unavailable);
     mouse.click(main->titleView->checkForUpdatesButton);
     ASSERT_TRUE(pumpUntil([&] { return presenter.count("Cannot Reach Internet") > 0; }, 30000));
-    ASSERT_TRUE(pumpUntil([&] { return overlayHidden(); }, 5000));
-    pumpFor(300);
-    EXPECT_TRUE(overlayHidden());
+    pumpFor(500);
+    EXPECT_TRUE(main->activityOverlay.isVisible());
+    EXPECT_EQ(main->activityOverlay.getMessage(), "Looking for Internet...");
 
-    // Back online but signed out: the chain ends at the sign-in check.
+    // A check while the program knows it is offline changes nothing on screen.
+    (*app)->doUpdateCheck(ClientId::Stowport, true);
+    pumpFor(1000);
+    EXPECT_EQ(main->activityOverlay.getMessage(), "Looking for Internet...");
+    EXPECT_TRUE(main->activityOverlay.isVisible());
+
+    // The recheck finds the internet again.
     service.setRootMode(DemoService::RootMode::Ok);
-    (*app)->internetReachable = true;
+    ASSERT_TRUE(pumpUntil([&] { return (*app)->internetReachable.load(); }, 20000));
+    ASSERT_TRUE(pumpUntil([&] { return overlayHidden(); }, 20000));
+
+    // Online but signed out: the chain ends at the sign-in check.
     pz::TNAPI::ApiClient::instance().SignOut();
     mouse.click(main->titleView->checkForUpdatesButton);
     pumpFor(1500);

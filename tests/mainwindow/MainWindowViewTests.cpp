@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -383,12 +384,6 @@ TEST_F(MainWindowTest, OverlayFollowsTheLastReportFromAnyThread)
     EXPECT_EQ(overlay.getMessage(), "Getting updates...");
     EXPECT_TRUE(overlay.getSpinner().isSpinning());
 
-    // Offline while the spinner shows: the text changes, the overlay stays.
-    main.setInternetStatus(false);
-    pumpFor(50);
-    EXPECT_TRUE(overlay.isVisible());
-    EXPECT_EQ(overlay.getMessage(), "Looking for Internet...");
-
     // A second "show" leaves a visible overlay running.
     main.showActivitySpinner(true);
     pumpFor(50);
@@ -405,6 +400,59 @@ TEST_F(MainWindowTest, OverlayFollowsTheLastReportFromAnyThread)
     pumpFor(50);
     EXPECT_FALSE(main.progressView->isVisible());
     EXPECT_FALSE(overlay.isVisible());
+}
+
+TEST_F(MainWindowTest, OfflineTheOverlayLooksForTheInternetUntilItIsBack)
+{
+    // The reports a chain of checks posts, in the orders they can arrive in.
+    enum Post
+    {
+        spin,
+        stopSpinning,
+        offline,
+        online
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Post> posts;
+        bool shown;
+        const char* message;
+    };
+
+    auto& main = content();
+    auto& overlay = main.activityOverlay;
+    for (const auto& c :
+         {Case{"a check ends offline", {spin, offline, stopSpinning}, true, "Looking for Internet..."},
+          Case{"its spinner's end first", {spin, stopSpinning, offline}, true, "Looking for Internet..."},
+          Case{"a check starts offline", {offline, spin}, true, "Looking for Internet..."},
+          Case{"back online", {offline, stopSpinning, online}, false, ""},
+          Case{"a check ends early online", {spin, stopSpinning}, false, ""}})
+    {
+        SCOPED_TRACE(c.name);
+        main.setInternetStatus(true);
+        main.showActivitySpinner(false);
+        ASSERT_TRUE(pumpUntil([&] { return !overlay.isVisible(); }));
+
+        // Posted from another thread, as the application's checks do.
+        std::thread(
+            [&main, &c]
+            {
+                for (const auto post : c.posts)
+                {
+                    if (post == spin || post == stopSpinning)
+                        main.showActivitySpinner(post == spin);
+                    else
+                        main.setInternetStatus(post == online);
+                }
+            })
+            .join();
+        pumpFor(100);
+        EXPECT_EQ(overlay.isVisible(), c.shown);
+        EXPECT_EQ(overlay.getMessage(), c.message);
+        EXPECT_EQ(overlay.getSpinner().isSpinning(), c.shown);
+    }
+    main.setInternetStatus(true);
 }
 
 TEST_F(MainWindowTest, ReportsPostedBeforeTheWindowWentTouchNothing)
