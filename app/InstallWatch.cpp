@@ -1,8 +1,10 @@
 #include "app/InstallWatch.h"
 
 #include "app/InstallerFiles.h"
+#include "app/MessagePresenter.h"
 #include "app/StowportApplication.h"
 #include "app/TimerIds.h"
+#include "features/update/Products.h"
 #include "platform/Platform.h"
 #include "platform/VariantChoice.h"
 #include "platform/mac/MacInstaller.h"
@@ -20,6 +22,7 @@ using pz::Features::UpdateManager;
 
 constexpr int ownInstallerPollMs = 150;       // how often the end of the program's own download is looked for
 constexpr int quitAfterOwnInstallerMs = 1000; // the program's own installer gets a moment before the quit
+constexpr int installerCollectMs = 500;       // how often running installers are looked at
 } // namespace
 
 InstallWatch::InstallWatch(StowportApplication& application, Workers& applicationWorkers)
@@ -41,29 +44,94 @@ juce::File InstallWatch::derivedInstallerFile() const
     return InstallerFiles::fileInFolder(downloadFolder(), app.latestOwnBuild.downloadUrl);
 }
 
-bool InstallWatch::isCataloguedInstaller(juce::File const& installer) const
+const UpdateManager::BuildInfo* InstallWatch::buildFor(juce::File const& installer) const
 {
-    // The builds the program knows of that would be downloaded to this file: the file must have
-    // the size one of them gives (when any gives one).
-    std::vector<const UpdateManager::BuildInfo*> known{&app.currentDownload, &app.latestOwnBuild};
+    std::vector<const BuildInfo*> known{&app.currentDownload, &app.latestOwnBuild};
     for (const auto& lists : {&app.buildCache.clientBuilds, &app.buildCache.clientAddOns})
         for (const auto& list : *lists)
             for (const auto& build : list)
                 known.push_back(&build);
 
     const auto folder = downloadFolder();
-    bool sized = false;
+    const BuildInfo* found = nullptr;
     for (const auto* build : known)
     {
-        if (build->downloadSize <= 0 || InstallerFiles::fileInFolder(folder, build->downloadUrl) != installer)
+        if (InstallerFiles::fileInFolder(folder, build->downloadUrl) != installer)
             continue;
 
-        sized = true;
-        if (InstallerFiles::isInstallerOnDisk(installer, build->downloadSize))
-            return true;
+        // A build that gives a size speaks for the file more surely than one without.
+        if (InstallerFiles::isReusableInstaller(installer, build->downloadSize))
+            return build;
+        if (found == nullptr)
+            found = build;
     }
 
-    return !sized && installer.existsAsFile();
+    return found;
+}
+
+bool InstallWatch::isCataloguedInstaller(juce::File const& installer) const
+{
+    if (const auto* build = buildFor(installer);
+        build != nullptr && InstallerFiles::isReusableInstaller(installer, build->downloadSize))
+        return true;
+
+    // Without a size nothing tells this build's file from an older one of the same name: only the
+    // file that a download has just written, still as it was written, is run.
+    return freshDownload.getFullPathName().isNotEmpty() && freshDownload == installer &&
+           pz::Platform::fileState(installer) == pz::Platform::FileState{true, freshDownloadSize};
+}
+
+void InstallWatch::downloadEnded(BuildInfo const& build)
+{
+    const auto file = InstallerFiles::fileInFolder(downloadFolder(), build.downloadUrl);
+    const auto state = pz::Platform::fileState(file);
+    freshDownload = state.isFile ? file : juce::File();
+    freshDownloadSize = state.size;
+}
+
+juce::String InstallWatch::describe(juce::File const& installer) const
+{
+    juce::String name;
+    if (const auto* build = buildFor(installer))
+        name = (pz::Features::Products::displayName(static_cast<int>(build->clientId)) + " " +
+                build->displayVersion)
+                   .trim();
+
+    const auto file = "\"" + installer.getFileName() + "\"";
+    return name.isEmpty() ? file : name + " (" + file + ")";
+}
+
+void InstallWatch::tell(juce::String const& title, juce::String const& text)
+{
+    auto* view = app.getMainView();
+    MessagePresenter::get().showNotice(
+        {MessagePresenter::Icon::Warning, title, text, view != nullptr ? view->getMessageParent() : nullptr});
+}
+
+void InstallWatch::collectInstallers()
+{
+    tellEndedInstallers();
+
+    collecting = app.installerProcess.anyRunning();
+    if (collecting)
+        workers.callAfterDelay(installerCollectMs, [this] { collectInstallers(); });
+}
+
+void InstallWatch::tellEndedInstallers()
+{
+    for (const auto& end : app.installerProcess.collectEnded())
+    {
+        if (!end.failed())
+            continue;
+
+        const auto what = "The installer of " + describe(end.program);
+        if (end.signal != 0)
+            tell("Installer Stopped", what + " was stopped before it finished (signal " +
+                                          juce::String(end.signal) + "). The build may not be installed.");
+        else
+            tell("Installer Failed", what + " ended with an error (exit status " +
+                                         juce::String(end.exitCode) + "). The build may not be installed.");
+    }
 }
 
 bool InstallWatch::run(juce::File const& installer, ClientId client)
@@ -89,9 +157,37 @@ bool InstallWatch::run(juce::File const& installer, ClientId client)
         command = pz::Platform::Windows::installerCommand(installer, installed, ownInstaller);
     }
 
-    // No pipes: an installer that writes a lot must never block on output nobody reads.
-    if (!app.installerProcess.start(command, 0) || !app.installerProcess.isRunning())
+    // One run of a build's installer at a time: a second one beside it would fight over the same
+    // installation.
+    if (app.installerProcess.isRunning(installer))
+    {
+        tell("Installer Already Running",
+             "The installer of " + describe(installer) + " is already running. Wait until it has finished.");
         return false;
+    }
+
+    // A download's file is run as such once; from then on it is a file that was already there.
+    if (installer == freshDownload)
+        freshDownload = juce::File();
+
+    const auto started = app.installerProcess.start(command);
+    if (started.failed())
+    {
+        tell("Installer Could Not Be Started", "The installer of " + describe(installer) +
+                                                   " could not be started: " + started.getErrorMessage() +
+                                                   ".");
+        return false;
+    }
+
+    if (!app.installerProcess.isRunning())
+    {
+        tellEndedInstallers();
+        return false;
+    }
+
+    // Its end is collected (and an error status told) whenever it comes.
+    if (!collecting)
+        collectInstallers();
 
     // The program's own installer replaces it.
     if (ownInstaller)

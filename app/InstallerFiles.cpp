@@ -44,4 +44,9 @@ bool InstallerFiles::isInstallerOnDisk(const juce::File& file, juce::int64 expec
     return state.isFile && (expectedSize <= 0 || state.size == expectedSize);
 }
 
+bool InstallerFiles::isReusableInstaller(const juce::File& file, juce::int64 catalogueSize)
+{
+    return catalogueSize > 0 && isInstallerOnDisk(file, catalogueSize);
+}
+
 } // namespace pz::App

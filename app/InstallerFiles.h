@@ -21,10 +21,16 @@ public:
     static bool isInstallerInFolder(const juce::File& file, const juce::File& folder);
 
     /** True when file is there and of the expected size (any size when none is expected, 0 or
-        less): only then is it taken for the build's installer, run or offered to be run. A file
-        of another size is some other build's, or broken, and is downloaded again. Within a
-        platform facts snapshot, the folder's listing at the first such question answers it. */
+        less): what a download that has just ended must have written. A file of another size is
+        some other build's, or broken. Within a platform facts snapshot, the folder's listing at
+        the first such question answers it. */
     static bool isInstallerOnDisk(const juce::File& file, juce::int64 expectedSize);
+
+    /** True when a file found in the download folder may be taken for the build's installer and
+        run without downloading it: the catalogue gives the build's size (above 0) and the file has
+        exactly that size. Without a size, a file of that name may be an older build's, so the
+        build is downloaded again. */
+    static bool isReusableInstaller(const juce::File& file, juce::int64 catalogueSize);
 };
 
 } // namespace pz::App

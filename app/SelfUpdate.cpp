@@ -96,7 +96,7 @@ bool SelfUpdate::installerOnDisk() const
     const auto& file = app.ownInstallerFile;
     if (file.getFullPathName().isEmpty() ||
         !InstallerFiles::isInstallerInFolder(file, app.getInstallerDownloadFolder()) ||
-        !InstallerFiles::isInstallerOnDisk(file, app.latestOwnBuild.downloadSize))
+        !InstallerFiles::isReusableInstaller(file, app.latestOwnBuild.downloadSize))
         return false;
 
     // A verified download is the only thing that makes a file in the download folder runnable.

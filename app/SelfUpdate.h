@@ -50,7 +50,7 @@ public:
     void close();
 
     /** Whether the program's newest installer already lies in the download folder, whole (the
-        catalogue's size) and made runnable by its verified download. */
+        catalogue's size, which must be given) and made runnable by its verified download. */
     bool installerOnDisk() const;
 
 private:

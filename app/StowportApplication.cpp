@@ -515,6 +515,9 @@ void StowportApplication::XferRetry(juce::Uuid const&, juce::File const&, pz::TN
 void StowportApplication::XferEnd(juce::Uuid const& id, pz::TNAPI::XferType, pz::TNAPI::XferDirection,
                                   bool cancelled, pz::TNAPI::WebApiResult result)
 {
+    if (!cancelled && pz::TNAPI::Results::isSuccess(result))
+        installs.downloadEnded(currentDownload);
+
     downloads.ended(id, cancelled, result);
 }
 

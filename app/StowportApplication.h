@@ -11,6 +11,7 @@
 #include "features/update/ClientBuildCache.h"
 #include "features/update/UpdateManager.h"
 #include "mainwindow/MainView.h"
+#include "platform/InstallerProcess.h"
 #include "tnapi/ApiClient.h"
 #include "tnapi/ITNAPIProgressListener.h"
 
@@ -158,7 +159,8 @@ public:
     /** A plain notice without icon, attached to the main window's content. */
     void showNotice(juce::String const& title, juce::String const& text);
 
-    juce::ChildProcess installerProcess;
+    /** The installers started, each collected when it ends (never through a shell). */
+    pz::Platform::InstallerProcess installerProcess;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<pz::Features::Account::SignInManager> signInManager;
     bool buildExpiredHandled = false;

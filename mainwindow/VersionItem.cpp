@@ -343,9 +343,19 @@ bool VersionItem::installerExists()
     const auto folder = app->getInstallerDownloadFolder();
     installerFile = pz::App::InstallerFiles::fileInFolder(folder, downloadUrl);
 
-    // Only a complete download is ever offered to run: a file (not a folder) directly in the
-    // download folder, of the catalogue's size when the catalogue gives one.
+    // Only a complete download of this build is offered to run: a file (not a folder) directly in
+    // the download folder, of the size the catalogue gives. Without a size, a file of that name may
+    // be an older build's, so the build is downloaded again.
     return pz::App::InstallerFiles::isInstallerInFolder(installerFile, folder) &&
+           pz::App::InstallerFiles::isReusableInstaller(installerFile, buildInfo.downloadSize);
+}
+
+bool VersionItem::downloadedInstallerThere()
+{
+    installerExists();
+    auto* app = StowportApplication::getApp();
+    return app != nullptr &&
+           pz::App::InstallerFiles::isInstallerInFolder(installerFile, app->getInstallerDownloadFolder()) &&
            pz::App::InstallerFiles::isInstallerOnDisk(installerFile, buildInfo.downloadSize);
 }
 
@@ -511,8 +521,8 @@ void VersionItem::onDownloadEnded(juce::Uuid const& id, bool cancelled)
     }
 
     auto* app = StowportApplication::getApp();
-    const bool onDisk = installerExists();
-    const bool complete = !cancelled && onDisk;
+    // The download just written, whether or not the catalogue gives a size to check it by.
+    const bool complete = !cancelled && downloadedInstallerThere();
 
     if (!complete)
     {

@@ -51,8 +51,9 @@ public:
 
     void setButtonStatus(ButtonStatus status);
 
-    /** Works out where this build's installer is downloaded to, and whether a complete one is there:
-        a file directly in the download folder, of the size the catalogue gives. */
+    /** Works out where this build's installer is downloaded to, and whether a complete one is there
+        to run without downloading: a file directly in the download folder, of the size the
+        catalogue gives (a build without a size is always downloaded). */
     bool installerExists();
 
     void beginInstallation();
@@ -101,6 +102,8 @@ private:
     /** updateLabelText with the installed version already read (reading it is a file read). */
     void updateLabelText(juce::String const& installed);
     ClientId nameClientId() const;
+    /** After a download ended: the file it wrote is there, of the catalogue's size if it gives one. */
+    bool downloadedInstallerThere();
     bool isQueued() const;
     void leaveQueue();
 

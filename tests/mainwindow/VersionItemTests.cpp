@@ -220,7 +220,8 @@ TEST_F(VersionRowTest, ACompleteInstallerOnDiskIsOfferedToRun)
         {"complete", 749, 749, true},
         {"shorter than the catalogue says", 749, 700, false},
         {"a folder of that name", 749, -1, false},
-        {"catalogue without a size", 0, 123, true},
+        // A file with no size to check it by may be an older build's: the build is downloaded again.
+        {"catalogue without a size", 0, 123, false},
     };
 
     int index = 0;
