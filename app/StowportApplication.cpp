@@ -162,11 +162,17 @@ void StowportApplication::initialise(const juce::String& text)
 
 void StowportApplication::systemRequestedQuit()
 {
+    // Further close requests while the question is open wait for its answer.
+    if (quitQuestionOpen)
+        return;
+
     if (ApiClient::instance().IsXferActive(true, juce::Uuid::null()))
     {
+        quitQuestionOpen = true;
         const bool quit = pz::App::MessagePresenter::get().askYesNo(
             {pz::App::MessagePresenter::Icon::Warning, "Download In Progress",
              "An item is currently being downloaded. Do you really want to quit Brevant Stowport?", nullptr});
+        quitQuestionOpen = false;
         if (!quit)
             return;
 

@@ -197,6 +197,7 @@ private:
     pz::App::InstallWatch installs{*this, workers};
     pz::App::SelfUpdate selfUpdate{*this};
     bool initialised = false;
+    bool quitQuestionOpen = false; // the "Download In Progress" question of a quit request is open
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(StowportApplication)
 };
