@@ -96,6 +96,9 @@ void StowportApplication::initialise(const juce::String& text)
     initialised = true;
     auto& settings = *appSettings->getUserSettings();
 
+    // From here on a logout or a closed session ends the program through its normal shutdown.
+    quitSignals = std::make_unique<pz::Platform::QuitSignals>([this](int) { quitWithoutAsking(); });
+
     // The command line, and the products whose catalogues follow the program's own check.
     parseCommandLine(text);
     clientOrder.clear();
@@ -178,6 +181,15 @@ void StowportApplication::systemRequestedQuit()
 
         cancelDownload();
     }
+
+    if (quitHandler)
+        quitHandler();
+}
+
+void StowportApplication::quitWithoutAsking()
+{
+    if (ApiClient::instance().IsXferActive(true, juce::Uuid::null()))
+        cancelDownload();
 
     if (quitHandler)
         quitHandler();

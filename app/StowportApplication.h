@@ -12,6 +12,7 @@
 #include "features/update/UpdateManager.h"
 #include "mainwindow/MainView.h"
 #include "platform/InstallerProcess.h"
+#include "platform/QuitSignals.h"
 #include "tnapi/ApiClient.h"
 #include "tnapi/ITNAPIProgressListener.h"
 
@@ -70,6 +71,10 @@ public:
     void shutdown() override;
     void anotherInstanceStarted(const juce::String& commandLine) override;
     void systemRequestedQuit() override;
+    /** The desktop asks the program to end (a signal: logout, a closed session, Ctrl+C): it quits
+        as a close request does, but without the question about a running download, which nobody
+        is there to answer; the download is cancelled. */
+    void quitWithoutAsking();
 
     void timerCallback(int timerID) override;
 
@@ -198,6 +203,7 @@ private:
     pz::App::SelfUpdate selfUpdate{*this};
     bool initialised = false;
     bool quitQuestionOpen = false; // the "Download In Progress" question of a quit request is open
+    std::unique_ptr<pz::Platform::QuitSignals> quitSignals;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(StowportApplication)
 };

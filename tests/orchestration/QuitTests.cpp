@@ -1,13 +1,16 @@
-// Requests to quit while a download runs.
+// Requests to quit while a download runs: the user's close requests, which ask first, and the
+// desktop's signals, which cannot be asked.
 
 #include "OrchestrationFixture.h"
 
 #include "tnapi/ApiClient.h"
 
 #include <csignal>
+#include <unistd.h>
 #include <utility>
 
 using stowport::test::OrchestrationTest;
+using stowport::test::pumpFor;
 using stowport::test::pumpUntil;
 
 namespace
@@ -75,4 +78,31 @@ TEST_F(QuitTest, CloseRequestsWhileTheQuestionIsOpenOpenNoOtherBox)
     EXPECT_EQ(app->quitRequests, 1);
 }
 
+class QuitSignalTest : public QuitTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(QuitSignalTest, QuitsWithoutAskingAndCancelsTheDownload)
+{
+    // The program's handler is in place; without it the signal would end this test process.
+    struct sigaction current
+    {
+    };
+    ASSERT_EQ(::sigaction(GetParam(), nullptr, &current), 0);
+    ASSERT_NE(current.sa_handler, SIG_DFL);
+    ASSERT_NE(current.sa_handler, SIG_IGN);
+
+    ASSERT_EQ(::kill(::getpid(), GetParam()), 0);
+    ASSERT_TRUE(pumpUntil([this] { return app->quitRequests == 1; }, 5000));
+
+    EXPECT_TRUE(presenter.shown.empty());
+    EXPECT_TRUE(view.endsOf(build.uuid) > 0);
+    EXPECT_TRUE(pumpUntil([this] { return !partial.exists(); }, 10000));
+    pumpFor(300);
+    EXPECT_FALSE(target.exists());
+    EXPECT_EQ(app->quitRequests, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const auto& testCase) { return std::string(sigabbrev_np(testCase.param)); });
 } // namespace
