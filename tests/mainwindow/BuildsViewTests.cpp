@@ -205,11 +205,19 @@ TEST_F(BuildsViewTest, TheStripTellsWhenTheSessionExpired)
 
 TEST_F(BuildsViewTest, APostedSignInStepAfterTheViewWentDoesNothing)
 {
-    auto view = std::make_unique<BuildsViewContainer>();
-    view->updateLoginStatus(true);
-    view.reset();
-    pumpFor(50); // the step finds no view
-    SUCCEED();
+    layOut(550, 300);
+    ASSERT_EQ(host.builds.signInButton.getButtonText(), "Please sign in to Tonmere...");
+
+    auto gone = std::make_unique<BuildsViewContainer>();
+    gone->updateLoginStatus(true);
+    gone.reset();
+
+    // The shown view's step is posted after the gone view's: once the strip shows it, the earlier
+    // step has run, and it found no view.
+    host.builds.updateLoginStatus(true);
+    ASSERT_TRUE(
+        pumpUntil([this] { return host.builds.signInButton.getButtonText().startsWith("Your session"); }));
+    EXPECT_TRUE(host.builds.signInButton.isVisible());
 }
 
 TEST_F(BuildsViewTest, AFileWatchRefreshRereadsEveryRowInPlace)

@@ -4,6 +4,7 @@
 
 #include "WindowDriver.h"
 
+#include "app/SharedConstants.h"
 #include "harness/AppUnderTest.h"
 #include "harness/TestHarness.h"
 #include "mainwindow/MainComponent.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -69,7 +71,7 @@ TEST_F(MainWindowTest, OpensWithItsViewsAtTheSmallestSize)
     EXPECT_TRUE(main.buildsView->isVisible());
     EXPECT_FALSE(main.progressView->isVisible());
     EXPECT_FALSE(main.activityOverlay.isVisible());
-    EXPECT_EQ(main.titleView->versionLabel.getText(), "Stowport 1.0.0.096");
+    EXPECT_EQ(main.titleView->versionLabel.getText(), "Stowport " + pz::App::applicationVersion);
     EXPECT_EQ(main.titleView->checkForUpdatesButton.getTooltip(), "Check for Updates");
     // The overlay lies above every view (the hidden tooltip window keeps itself on top of all).
     const auto overlay = main.getIndexOfChildComponent(&main.activityOverlay);
@@ -467,8 +469,17 @@ TEST_F(MainWindowTest, ReportsPostedBeforeTheWindowWentTouchNothing)
         })
         .join();
 
+    // The window goes and a new one opens before the posted changes run: they are for the window
+    // that went, and the new one shows none of them.
     window.reset();
-    pumpFor(200); // the posted changes find no view and do nothing
-    SUCCEED();
+    window = std::make_unique<MainWindow>("Stowport");
+    std::atomic<bool> earlierChangesRan{false};
+    juce::MessageManager::callAsync([&earlierChangesRan] { earlierChangesRan = true; });
+    ASSERT_TRUE(pumpUntil([&] { return earlierChangesRan.load(); }));
+
+    auto& fresh = content();
+    EXPECT_FALSE(fresh.activityOverlay.isVisible());
+    EXPECT_EQ(fresh.activityOverlay.getMessage(), "");
+    EXPECT_FALSE(fresh.buildsView->signInButton.getButtonText().contains("expired"));
 }
 } // namespace

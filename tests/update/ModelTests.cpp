@@ -1,6 +1,7 @@
 #include "app/SharedConstants.h"
 #include "app/StowportApplication.h"
 #include "harness/TestHarness.h"
+#include "orchestration/RecordingView.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,9 @@ protected:
         app.buildCache.clientAddOns[2] = {build(UpdateManager::UpdateType::AddOns, "4.0")};
     }
 
+    void TearDown() override { app.viewOverride = nullptr; }
+
+    stowport::test::RecordingView view; // outlives the application, which may still report to it
     StowportApplication app;
     RecordingModelListener listener;
 };
@@ -69,11 +73,59 @@ TEST_F(Model, AddOnsAreAppendedOnceHoweverOftenTheModelIsUpdated)
     EXPECT_EQ(uuidsOf(listener.calls[2].second), uuidsOf(app.buildCache.clientBuilds[2]));
 }
 
-TEST_F(Model, WithoutListenersNobodyIsToldAndNothingBreaks)
+TEST_F(Model, BeforeAnyListenerNobodyIsToldAndTheSpinnerStillGoes)
 {
+    app.viewOverride = &view;
     app.updateModel(ClientId::Pennic);
-    stowport::test::pumpFor(20);
+    EXPECT_TRUE(view.spinner.empty()); // posted, not yet run
+    ASSERT_TRUE(stowport::test::pumpUntil([this] { return !view.spinner.empty(); }));
+    EXPECT_EQ(view.spinner, std::vector<bool>{false});
     EXPECT_TRUE(listener.calls.empty());
+
+    // A listener added later hears the next update alone; the spinner goes after it has been told.
+    app.appListeners.add(&listener);
+    app.updateModel(ClientId::Pennic);
+    ASSERT_EQ(listener.calls.size(), 1u);
+    EXPECT_EQ(listener.calls[0].second.size(), 3u);
+    EXPECT_EQ(view.spinner.size(), 1u);
+    ASSERT_TRUE(stowport::test::pumpUntil([this] { return view.spinner.size() == 2u; }));
+    EXPECT_FALSE(view.spinner.back());
+}
+
+TEST_F(Model, TheDemoProjectsAddOnNeverReachesTheLists)
+{
+    const auto parsed = [](UpdateManager::UpdateType type, const char* key, const char* version)
+    {
+        auto b = build(type, version);
+        b.itemKey = key;
+        b.displayVersion = version;
+        b.versionStatus = 1;
+        return b;
+    };
+
+    app.buildCache.reset();
+    app.viewOverride = &view;
+    app.appListeners.add(&listener);
+    app.clientOrder = {ClientId::Pennic};
+    for (auto& entry : app.clientChecksStarted)
+        entry.second = true; // the last check of the chain
+
+    app.OnAllUpdateChecksComplete(ClientId::Pennic,
+                                  {parsed(UpdateManager::UpdateType::Production, "", "2.1.0.5"),
+                                   parsed(UpdateManager::UpdateType::AddOns, "demoProjects", "1.0.0.1"),
+                                   parsed(UpdateManager::UpdateType::AddOns, "corePlugins", "2.4.0.7")});
+    stowport::test::pumpFor(20);
+
+    const auto& addOns = app.buildCache.clientAddOns[2];
+    ASSERT_EQ(addOns.size(), 1u);
+    EXPECT_EQ(addOns[0].itemKey, "corePlugins");
+
+    // The list the window gets: the build and the one add-on.
+    ASSERT_FALSE(listener.calls.empty());
+    const auto& shown = listener.calls.back().second;
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].version, "2.1.0.5");
+    EXPECT_EQ(shown[1].itemKey, "corePlugins");
 }
 
 TEST_F(Model, ProductsWithoutCachedListsGetTheEmptyList)

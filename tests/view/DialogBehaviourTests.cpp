@@ -488,20 +488,28 @@ TEST_F(DialogBehaviour, TheOverlayCallMadeLastWins)
 
 TEST_F(DialogBehaviour, AnOverlayDeletedBeforeItsPostedChangeIsLeftAlone)
 {
-    auto overlay = std::make_unique<ActivityOverlay>("Busy");
-    std::atomic<bool> workerDone{false};
+    TestWindow window(300, 200);
+    ActivityOverlay shown("Busy");
+    shown.setBounds(window.getLocalBounds());
+    window.addChildComponent(shown);
+    auto gone = std::make_unique<ActivityOverlay>("Busy");
+
+    // The worker's changes to the overlay that goes are posted before those to the one that stays.
     std::thread(
         [&]
         {
-            overlay->start();
-            overlay->setMessage("Later");
-            workerDone = true;
+            gone->start();
+            gone->setMessage("Later");
+            shown.start();
+            shown.setMessage("Later");
         })
         .join();
 
-    overlay.reset();
-    pumpFor(100);
-    SUCCEED();
+    gone.reset();
+
+    // Once the overlay that stays shows its change, the earlier ones have run too, and found nothing.
+    ASSERT_TRUE(pumpUntil([&] { return shown.isVisible() && shown.getMessage() == "Later"; }));
+    EXPECT_TRUE(shown.getSpinner().isSpinning());
 }
 
 TEST_F(DialogBehaviour, TextEditorsInsideAnAlertWindowHaveNoOutline)
