@@ -5,6 +5,7 @@
 #include "OrchestrationFixture.h"
 
 #include "harness/DarkLookAndFeel.h"
+#include "harness/SizedInstallers.h"
 #include "platform/Platform.h"
 #include "view/Dialog.h"
 #include "view/features/DialogContentView.h"
@@ -236,6 +237,82 @@ TEST_F(SelfUpdateTest, AnExpiredBuildUpdatesThroughItsDialogAndQuits)
     ASSERT_TRUE(pumpUntil([] { return installedVersionFile().existsAsFile(); }, 10000));
     EXPECT_TRUE(installedVersionFile().loadFileAsString().contains("1.0.1.102"));
     EXPECT_EQ(findDialog(), nullptr);
+}
+
+TEST_F(SelfUpdateTest, AnExpiredBuildUpdatesWhateverItsInstallersSizeAndSpeed)
+{
+    struct Case
+    {
+        const char* name;
+        juce::int64 size;
+        juce::int64 bytesPerSecond; // 0: full speed
+    };
+
+    int index = 0;
+    for (const auto& c : {Case{"1 MiB paced", 1024 * 1024, 2 * 1024 * 1024},
+                          Case{"40 MiB", 40 * 1024 * 1024 + 7, 0}, Case{"200 MiB", 200 * 1024 * 1024, 0}})
+    {
+        SCOPED_TRACE(c.name);
+
+        // A data folder whose newest build of the program has an installer of this size.
+        const auto data = stowport::test::testHome().getChildFile("own-" + juce::String(index++));
+        ASSERT_TRUE(juce::File(juce::String(stowport::demo::DemoService::sampleDataFolder().string()))
+                        .copyDirectoryTo(data));
+        ASSERT_TRUE(stowport::test::writeSizedInstaller(
+            data.getChildFile("assets").getChildFile(newestInstaller), c.size));
+        auto catalogue = stowport::test::sampleCatalogue();
+        stowport::test::setInstallerSize(catalogue, newestInstaller, c.size);
+        data.getChildFile("catalogue.json").replaceWithText(juce::JSON::toString(catalogue));
+
+        stowport::demo::DemoService::Options options;
+        options.dataFolder = data.getFullPathName().toStdString();
+        stowport::demo::DemoService sized(options);
+        ASSERT_TRUE(sized.start());
+        stowport::test::useDemoService(sized);
+        sized.versions().setOwnBuild(VersionsRoutes::OwnBuild::BelowMinimum);
+        if (c.bytesPerSecond > 0)
+        {
+            AssetRoutes::Behaviour paced;
+            paced.bytesPerSecond = c.bytesPerSecond;
+            sized.assets().setBehaviour(newestInstaller, paced);
+        }
+        const auto user = stowport::demo::AccountRoutes::demoUser();
+        stowport::test::writeSettings({{"ApiRefreshToken", sized.account().issueRefreshToken(user.id)},
+                                       {"UserName", user.name},
+                                       {"UserId", user.id}});
+
+        app = std::make_unique<stowport::test::AppUnderTest>();
+        (*app)->viewOverride = &view;
+        start();
+        auto* dialog = waitForDialog();
+        ASSERT_NE(dialog, nullptr);
+        click(*dialog, "Download");
+
+        const auto boundMs =
+            30000 + (c.bytesPerSecond > 0 ? static_cast<int>(c.size * 1000 / c.bytesPerSecond) : 0);
+        if (!pumpUntil([this] { return app->quitRequests == 1; }, boundMs))
+            FAIL() << "the program's own update did not end and run within " << boundMs << " ms";
+
+        const auto installer = (*app)->getInstallerDownloadFolder().getChildFile(newestInstaller);
+        EXPECT_EQ(installer.getSize(), c.size);
+        EXPECT_EQ(presenter.count("Download Failed"), 0);
+        ASSERT_TRUE(pumpUntil([] { return installedVersionFile().existsAsFile(); }, 10000));
+        EXPECT_TRUE(installedVersionFile().loadFileAsString().contains("1.0.1.102"));
+
+        app.reset();
+        pumpUntil(
+            []
+            {
+                auto* updates = pz::Features::UpdateManager::GetInstance();
+                return updates == nullptr || !updates->isChecking();
+            },
+            20000);
+        sized.stop();
+        installedVersionFile().deleteFile();
+        installer.deleteFile();
+        data.deleteRecursively();
+    }
+    stowport::test::useDemoService(service);
 }
 
 TEST_F(SelfUpdateTest, AFailedUpdateDownloadBringsTheDialogBack)
