@@ -1,18 +1,25 @@
-// Throughput and memory of an installer download through the web API client, side by side with
-// `curl -o` fetching the same URL. The demo service runs as a process of its own and serves a real
-// file from its data folder. For each size the two alternate (which one goes first alternates too),
-// the target file deleted before every run. Run by hand:
+// Throughput and memory of an installer download through the application itself (its download
+// coordinator with its checks, its rule for when a transfer is let go, and the web API client),
+// side by side with `curl -o` fetching the same URL from the same demo service, which serves a
+// real file from its data folder. For each size the two alternate (which one goes first
+// alternates too), the target file deleted before every run. Run by hand:
 //   stowport_bench_download [pairs, default 5] [sizes in MiB..., default 256 1024]
-// Prints every run, then per size the median throughput of each, their ratio and the client's
-// peak RSS above the idle program; the last line is the ratio over all sizes.
+// Prints every run, then per size the median throughput of each, their ratio and the program's
+// peak RSS above idle; the last line is the ratio over all sizes.
 
+#include "AccountRoutes.h"
 #include "BenchSupport.h"
+#include "DemoService.h"
+#include "app/AppSettings.h"
+#include "app/StowportApplication.h"
 #include "tnapi/ApiClient.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,30 +47,29 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-class EndWatcher : public pz::TNAPI::ITNAPIProgressListener
+/** Stands in for the main window: it only notes the end of each download the application reports. */
+class EndView : public MainView
 {
 public:
-    void XferBegin(juce::Uuid const&, pz::TNAPI::XferType, pz::TNAPI::XferDirection) override {}
-    void XferProgress(juce::Uuid const&, juce::File const&, pz::TNAPI::XferType, pz::TNAPI::XferDirection,
-                      float value, bool&) override
+    void setLoginStatus(bool, bool) override {}
+    void setInternetStatus(bool) override {}
+    void showActivitySpinner(bool) override {}
+    void updateDownloadStatus(pz::Features::UpdateManager::BuildInfo const& build, DownloadStatus status,
+                              float, bool cancelled) override
     {
-        if (value >= 0.99f)
-            scope.reset(); // as the application does
+        if (status == DownloadStatus::Ended)
+        {
+            ended = build.uuid;
+            endedCancelled = cancelled;
+            endedAt = std::chrono::steady_clock::now(); // a nested message loop may report it
+        }
     }
-    void XferRetry(juce::Uuid const&, juce::File const&, pz::TNAPI::XferType, pz::TNAPI::XferDirection,
-                   bool&) override
-    {
-    }
-    void XferEnd(juce::Uuid const&, pz::TNAPI::XferType, pz::TNAPI::XferDirection, bool, int result) override
-    {
-        scope.reset();
-        lastResult = result;
-        ended = true;
-    }
+    void setClientTabs(std::vector<pz::Features::UpdateManager::ClientId> const&) override {}
+    juce::Component* getMessageParent() override { return nullptr; }
 
-    std::unique_ptr<ApiClient::AutoBroadcastXferScope> scope;
-    bool ended = false;
-    int lastResult = 0;
+    juce::Uuid ended = juce::Uuid::null();
+    bool endedCancelled = false;
+    std::chrono::steady_clock::time_point endedAt;
 };
 
 /** A file of the given size whose bytes are not all alike (and not an XML document). */
@@ -98,31 +104,32 @@ struct Run
     bool ok = false;
 };
 
-Run downloadWithClient(const juce::String& url, const juce::File& target, juce::int64 size,
-                       EndWatcher& watcher)
+Run downloadWithApplication(StowportApplication& app, EndView& view, const juce::String& url,
+                            juce::int64 size)
 {
+    pz::Features::UpdateManager::BuildInfo build;
+    build.clientId = pz::Features::UpdateManager::ClientId::Pennic;
+    build.version = "1.0.0.1";
+    build.displayVersion = "1.0";
+    build.versionStatus = 1;
+    build.downloadSize = size;
+    build.downloadUrl = juce::URL(url);
+    const auto target =
+        app.getInstallerDownloadFolder().getChildFile(url.fromLastOccurrenceOf("/", false, false));
     target.deleteFile();
-    auto& api = ApiClient::instance();
-    api.InitInstance();
 
     Run run;
     const auto idle = statusKiB("VmRSS:");
     resetPeakRss();
 
-    const juce::Uuid id;
-    watcher.ended = false;
-    watcher.scope = std::make_unique<ApiClient::AutoBroadcastXferScope>(id, pz::TNAPI::InstallerDownload,
-                                                                        pz::TNAPI::Download);
     const auto start = std::chrono::steady_clock::now();
-    juce::URL source(url);
-    api.DownloadAssetWithUrl(source, id, pz::TNAPI::InstallerDownload, target, false, size);
+    app.queueDownload(build, target);
+    const bool ended = stowport::bench::pumpUntil([&] { return view.ended == build.uuid; }, 600000);
 
-    while (!watcher.ended)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(2);
-
-    run.seconds = secondsSince(start);
+    run.seconds = std::chrono::duration<double>(view.endedAt - start).count();
     run.peakAboveIdleKiB = statusKiB("VmHWM:") - idle;
-    run.ok = watcher.lastResult == 200 && target.getSize() == size;
+    run.ok = ended && !view.endedCancelled && target.getSize() == size;
+    target.deleteFile();
     return run;
 }
 
@@ -140,34 +147,6 @@ Run downloadWithCurl(const juce::String& url, const juce::File& target, juce::in
     return run;
 }
 
-/** The demo service executable, serving the data folder on a port of its own choosing. */
-class DemoProcess
-{
-public:
-    ~DemoProcess()
-    {
-        if (process.isRunning())
-            process.kill();
-    }
-
-    bool start(const juce::File& dataFolder, const juce::File& portFile)
-    {
-        if (!process.start(juce::StringArray{STOWPORT_DEMO_EXECUTABLE, "--data", dataFolder.getFullPathName(),
-                                             "--port-file", portFile.getFullPathName()},
-                           0))
-            return false;
-
-        for (int i = 0; i < 500 && portFile.loadFileAsString().trim().getIntValue() <= 0; ++i)
-            juce::Thread::sleep(10);
-        port = portFile.loadFileAsString().trim().getIntValue();
-        return port > 0;
-    }
-
-    int port = 0;
-
-private:
-    juce::ChildProcess process;
-};
 } // namespace
 
 int main(int argc, char* argv[])
@@ -181,11 +160,15 @@ int main(int argc, char* argv[])
 
     const juce::ScopedJuceInitialiser_GUI juce;
 
+    // Everything the program writes stays in a home of the benchmark's own.
     const auto folder = juce::File::createTempFile("stowport-bench-download");
     const auto dataFolder = folder.getChildFile("data");
-    const auto targets = folder.getChildFile("downloads");
+    const auto home = folder.getChildFile("home");
     dataFolder.getChildFile("assets").createDirectory();
-    targets.createDirectory();
+    home.createDirectory();
+    setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
 
     for (const auto mib : sizesMiB)
         if (!writeAsset(dataFolder.getChildFile("assets/asset-" + juce::String(mib) + ".bin"),
@@ -196,16 +179,29 @@ int main(int argc, char* argv[])
             return 1;
         }
 
-    DemoProcess service;
-    if (!service.start(dataFolder, folder.getChildFile("port")))
+    stowport::demo::DemoService::Options options;
+    options.dataFolder = dataFolder.getFullPathName().toStdString();
+    stowport::demo::DemoService service(options);
+    if (!service.start())
     {
         std::fprintf(stderr, "the demo service did not start\n");
         folder.deleteRecursively();
         return 1;
     }
+    service.exportEndpoints();
 
-    EndWatcher watcher;
-    ApiClient::instance().AddProgressListener(&watcher);
+    // The application as it runs downloads, signed in to the demo service; without a window.
+    auto app = std::make_unique<StowportApplication>();
+    app->quitHandler = [] {};
+    EndView view;
+    app->viewOverride = &view;
+    auto& api = ApiClient::instance();
+    api.SetEndpoints(pz::App::Endpoints::current());
+    const auto user = stowport::demo::AccountRoutes::demoUser();
+    api.SetRefreshToken(service.account().issueRefreshToken(user.id));
+    api.SetUserName(user.name);
+    api.SetUserId(user.id);
+    api.AddProgressListener(app.get());
 
     std::vector<double> ratios;
     bool allOk = true;
@@ -213,51 +209,56 @@ int main(int argc, char* argv[])
     {
         const auto size = mib * 1024 * 1024;
         const auto name = "asset-" + juce::String(mib) + ".bin";
-        const auto url = "http://127.0.0.1:" + juce::String(service.port) + "/assets/" + name;
-        const auto target = targets.getChildFile(name);
+        const auto url = juce::String(service.baseUrl()) + "/assets/" + name;
+        const auto curlTarget = folder.getChildFile(name);
 
-        std::vector<double> client, curl;
+        std::vector<double> ours, curls;
         juce::int64 worstPeakKiB = 0;
         std::printf("%lld MiB from %s, %d pairs\n", static_cast<long long>(mib), url.toRawUTF8(), pairs);
         for (int pair = 0; pair < pairs; ++pair)
         {
-            Run ours, theirs;
+            Run program, curl;
             if (pair % 2 == 0)
             {
-                ours = downloadWithClient(url, target, size, watcher);
-                theirs = downloadWithCurl(url, target, size);
+                program = downloadWithApplication(*app, view, url, size);
+                curl = downloadWithCurl(url, curlTarget, size);
             }
             else
             {
-                theirs = downloadWithCurl(url, target, size);
-                ours = downloadWithClient(url, target, size, watcher);
+                curl = downloadWithCurl(url, curlTarget, size);
+                program = downloadWithApplication(*app, view, url, size);
             }
-            target.deleteFile();
+            curlTarget.deleteFile();
 
-            allOk = allOk && ours.ok && theirs.ok;
-            client.push_back(static_cast<double>(mib) / ours.seconds);
-            curl.push_back(static_cast<double>(mib) / theirs.seconds);
-            worstPeakKiB = std::max(worstPeakKiB, ours.peakAboveIdleKiB);
+            allOk = allOk && program.ok && curl.ok;
+            ours.push_back(static_cast<double>(mib) / program.seconds);
+            curls.push_back(static_cast<double>(mib) / curl.seconds);
+            worstPeakKiB = std::max(worstPeakKiB, program.peakAboveIdleKiB);
             std::printf(
-                "  pair %d: client %.3f s (%.0f MiB/s, peak RSS +%.1f MiB)%s, curl %.3f s (%.0f MiB/s)%s\n",
-                pair + 1, ours.seconds, client.back(), static_cast<double>(ours.peakAboveIdleKiB) / 1024.0,
-                ours.ok ? "" : " FAILED", theirs.seconds, curl.back(), theirs.ok ? "" : " FAILED");
+                "  pair %d: program %.3f s (%.0f MiB/s, peak RSS +%.1f MiB)%s, curl %.3f s (%.0f MiB/s)%s\n",
+                pair + 1, program.seconds, ours.back(),
+                static_cast<double>(program.peakAboveIdleKiB) / 1024.0, program.ok ? "" : " FAILED",
+                curl.seconds, curls.back(), curl.ok ? "" : " FAILED");
         }
 
-        const auto ratio = stowport::bench::median(client) / stowport::bench::median(curl);
+        const auto ratio = stowport::bench::median(ours) / stowport::bench::median(curls);
         ratios.push_back(ratio);
-        std::printf(
-            "  median: client %.0f MiB/s, curl %.0f MiB/s, ratio %.2f; client peak RSS above idle %.1f MiB\n",
-            stowport::bench::median(client), stowport::bench::median(curl), ratio,
-            static_cast<double>(worstPeakKiB) / 1024.0);
+        std::printf("  median: program %.0f MiB/s, curl %.0f MiB/s, ratio %.2f; program peak RSS above idle "
+                    "%.1f MiB\n",
+                    stowport::bench::median(ours), stowport::bench::median(curls), ratio,
+                    static_cast<double>(worstPeakKiB) / 1024.0);
     }
 
-    ApiClient::instance().RemoveProgressListener(&watcher);
+    api.RemoveProgressListener(app.get());
+    app->shutdown();
+    app.reset();
+    delete pz::Settings::AppSettings::getInstance();
+    service.stop();
     folder.deleteRecursively();
 
     if (!allOk)
         std::printf("some downloads FAILED\n");
-    std::printf("ratio %.2f (client / curl, median throughput; goal at least 0.90)\n",
-                *std::min_element(ratios.begin(), ratios.end()));
+    std::printf("ratio %.2f (program / curl, median throughput; goal at least 1.00)\n",
+                stowport::bench::median(ratios));
     return allOk ? 0 : 1;
 }
