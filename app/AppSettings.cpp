@@ -3,7 +3,10 @@
 #include "platform/Platform.h"
 #include "tnapi/SecretStore.h"
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace pz::Settings
 {
@@ -11,7 +14,25 @@ namespace pz::Settings
 namespace
 {
 AppSettings* s_AppSettings = nullptr;
+
+/** Why a folder refuses new files, in plain words, from the error that asking for write access gave. */
+juce::String whyFolderRefuses(juce::File const& folder, int error)
+{
+    const auto name = "the folder \"" + folder.getFullPathName() + "\"";
+    switch (error)
+    {
+    case EROFS:
+        return name + " is on a drive that can only be read";
+    case EACCES:
+    case EPERM:
+        return name + " does not let this user make changes (it may belong to another user)";
+    default:
+        break;
+    }
+
+    return name + " cannot be written to (" + juce::String(std::strerror(error)) + ")";
 }
+} // namespace
 
 AppSettings::AppSettings(juce::String appFolderName, juce::String subFolder)
     : applicationFolderName(std::move(appFolderName)), subFolderName(std::move(subFolder))
@@ -23,6 +44,7 @@ AppSettings::~AppSettings()
 {
     s_AppSettings = nullptr;
     stopTimer();
+    tellCannotSave = nullptr; // nobody is there to be told any more
 
     // A store still under way settles first, in the file if need be.
     refreshTokens.reset();
@@ -107,6 +129,10 @@ void AppSettings::setUp()
         user->addChangeListener(this);
         refreshTokens = std::make_unique<pz::TNAPI::SecretStore>(*user);
     }
+
+    // Found now, so that the user learns it at the start rather than at the first change.
+    if (const auto why = whyCannotSave(); why.isNotEmpty())
+        cannotSave(why);
 }
 
 void AppSettings::moveAsideIfUnreadable(const juce::File& file) const
@@ -142,7 +168,54 @@ bool AppSettings::saveIfNeeded()
 
     const bool ok = properties->saveIfNeeded();
     restrictPermissions();
+
+    if (!ok)
+    {
+        const auto why = whyCannotSave();
+        cannotSave(why.isNotEmpty() ? why : juce::String("the file could not be written"));
+    }
     return ok;
+}
+
+juce::String AppSettings::whyCannotSave() const
+{
+    const auto file = getSettingsFile();
+    if (file.isDirectory())
+        return "there is a folder named \"" + file.getFileName() + "\" where the settings file belongs";
+
+    // The nearest folder on the way that exists is the one that has to take the new folders.
+    auto folder = file.getParentDirectory();
+    while (!folder.exists() && folder != folder.getParentDirectory())
+        folder = folder.getParentDirectory();
+
+    if (!folder.isDirectory())
+        return "there is a file named \"" + folder.getFileName() + "\" where a folder belongs";
+
+    // The file is written beside itself and then moved into place, so its folder must take changes.
+    if (::access(folder.getFullPathName().toRawUTF8(), W_OK) != 0)
+        return whyFolderRefuses(folder, errno);
+
+    return {};
+}
+
+void AppSettings::whenCannotSave(std::function<void(juce::File const&, juce::String const&)> tell)
+{
+    tellCannotSave = std::move(tell);
+    if (cannotSaveReason.isNotEmpty())
+        cannotSave(cannotSaveReason);
+}
+
+void AppSettings::cannotSave(juce::String const& why)
+{
+    if (cannotSaveTold)
+        return;
+
+    cannotSaveReason = why;
+    if (!tellCannotSave)
+        return;
+
+    cannotSaveTold = true;
+    tellCannotSave(getSettingsFile(), why);
 }
 
 void AppSettings::changeListenerCallback(juce::ChangeBroadcaster*)

@@ -2,6 +2,7 @@
 
 #include "app/JuceIncludes.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -63,6 +64,15 @@ public:
     /** Writes the file now if anything changed (and keeps it owner-only). */
     bool saveIfNeeded();
 
+    /** Why the settings file cannot be written where it belongs, in plain words; empty when it
+        can. Looks at the file system as it is now. */
+    juce::String whyCannotSave() const;
+
+    /** Told (the file, and why) the first time the settings are found to be unsaveable, at most
+        once per run: at set-up, or when a save fails. A problem found before it was set is told at
+        once when it is set. Message thread; an empty function stops the telling. */
+    void whenCannotSave(std::function<void(juce::File const& file, juce::String const& why)> tell);
+
     static constexpr int millisecondsBeforeSaving = 3000;
 
 private:
@@ -71,12 +81,16 @@ private:
     void restrictPermissions() const;
     void changeListenerCallback(juce::ChangeBroadcaster*) override;
     void timerCallback() override;
+    void cannotSave(juce::String const& why);
 
     juce::String applicationFolderName;
     juce::String subFolderName;
     std::unique_ptr<juce::ApplicationProperties> properties;
     juce::File presetsFolder;
     std::unique_ptr<pz::TNAPI::SecretStore> refreshTokens; // over the user settings
+    std::function<void(juce::File const&, juce::String const&)> tellCannotSave;
+    juce::String cannotSaveReason; // found, not yet told
+    bool cannotSaveTold = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AppSettings)
 };

@@ -146,6 +146,17 @@ void StowportApplication::initialise(const juce::String& text)
     // The window and the display options.
     showAddOns = settings.getBoolValue(pz::Settings::AppSettingKey::ShowAddOns, true);
     mainWindow = std::make_unique<MainWindow>(getApplicationName());
+    appSettings->whenCannotSave(
+        [this](juce::File const& file, juce::String const& why)
+        {
+            auto* view = getMainView();
+            MessagePresenter::get().showNotice(
+                {MessagePresenter::Icon::Warning, "Settings Cannot Be Saved",
+                 "Stowport cannot save its settings in \"" + file.getFullPathName() + "\": " + why +
+                     ".\n\nIt goes on as it is, but what you choose now is forgotten when it ends, and you "
+                     "may have to sign in again at the next start.",
+                 view != nullptr ? view->getMessageParent() : nullptr});
+        });
     showBeta = settings.getBoolValue(pz::Settings::AppSettingKey::ShowBeta, false);
     showEA = settings.getBoolValue(pz::Settings::AppSettingKey::ShowEA, false);
 
@@ -199,6 +210,7 @@ void StowportApplication::shutdown()
 {
     if (appSettings != nullptr && initialised)
     {
+        appSettings->whenCannotSave(nullptr);
         if (auto* settings = appSettings->getUserSettings())
         {
             settings->setValue(pz::Settings::AppSettingKey::ClientId, static_cast<int>(clientId));

@@ -17,27 +17,7 @@ using stowport::test::exitedWith;
 using stowport::test::Program;
 using stowport::test::pumpUntil;
 using stowport::test::runQuietly;
-using stowport::test::windowsOf;
-
-/** The program's window of this title, once it shows; empty if it does not within the time. */
-juce::String windowTitled(pid_t pid, const juce::String& title, int timeoutMs = 30000)
-{
-    juce::String found;
-    pumpUntil(
-        [&]
-        {
-            for (const auto& id : windowsOf(pid))
-            {
-                juce::String name;
-                runQuietly({"xdotool", "getwindowname", id}, &name);
-                if (name.trim() == title)
-                    found = id;
-            }
-            return found.isNotEmpty();
-        },
-        timeoutMs);
-    return found;
-}
+using stowport::test::windowTitled;
 
 struct SignalCase
 {

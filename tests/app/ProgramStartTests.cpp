@@ -20,6 +20,7 @@ using stowport::test::exitedWith;
 using stowport::test::Program;
 using stowport::test::runQuietly;
 using stowport::test::windowsOf;
+using stowport::test::windowTitled;
 
 /** A home folder of its own, with a runtime folder only its owner can write to. */
 struct UserFolders
@@ -324,6 +325,48 @@ TEST_F(ProgramStart, AnotherUsersInstancesNeitherBlockThisUserNorAreBlockedByIt)
     EXPECT_TRUE(exitedWith(myFirst.close(), 0));
     EXPECT_EQ(theirs.setting("NormalExit"), "1");
     EXPECT_EQ(mine.setting("NormalExit"), "1");
+}
+
+TEST_F(ProgramStart, ASettingsFolderOfAnotherUserIsToldOnceAndTheProgramRunsOn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "creating a second user needs root";
+
+    const auto theirs = UserFolders::make("theirs");
+    TemporaryUser other;
+    if (!other.create(theirs.home))
+        GTEST_SKIP() << "this machine does not allow creating a user";
+    if (!other.canRunProgram())
+        GTEST_SKIP() << "the program's build folder is closed to other users";
+
+    auto options = theirs.options();
+    const auto cookie = juce::SystemStats::getEnvironmentVariable("XAUTHORITY", {});
+    if (cookie.isNotEmpty())
+    {
+        const auto copy = theirs.home.getChildFile(".Xauthority");
+        ASSERT_TRUE(juce::File(cookie).copyFileTo(copy));
+        options.environment["XAUTHORITY"] = copy.getFullPathName().toStdString();
+    }
+    ASSERT_TRUE(other.own(theirs.home));
+    options.user = std::make_pair(other.uid, other.gid);
+
+    // Their settings folder belongs to someone else (left behind by a run as another user).
+    const auto folder = theirs.home.getChildFile(".config/Brevant/Stowport");
+    ASSERT_TRUE(folder.createDirectory());
+    ASSERT_EQ(runQuietly({"chown", "root:root", folder.getFullPathName()}), 0);
+    ::chmod(folder.getFullPathName().toRawUTF8(), 0755);
+
+    Program program;
+    ASSERT_TRUE(program.start(options));
+    if (!program.waitForWindow() && program.standardError().contains("refused the connection"))
+        GTEST_SKIP() << "the display does not accept the second user";
+    ASSERT_TRUE(program.isRunning()) << program.standardError();
+
+    // Told in a box of its own over the window; the program runs on.
+    EXPECT_TRUE(windowTitled(program.getPid(), "Settings Cannot Be Saved").isNotEmpty());
+    EXPECT_TRUE(program.isRunning());
+    EXPECT_TRUE(exitedWith(program.close(), 0)) << program.standardError();
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
 }
 
 // --- a keyring that is locked ------------------------------------------------------------------

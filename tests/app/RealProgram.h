@@ -191,4 +191,24 @@ inline testing::AssertionResult exitedWith(std::optional<int> status, int code)
     return testing::AssertionSuccess();
 }
 
+/** The program's window of this title, once it shows; empty if it does not within the time. */
+inline juce::String windowTitled(pid_t pid, const juce::String& title, int timeoutMs = 30000)
+{
+    juce::String found;
+    stowport::test::pumpUntil(
+        [&]
+        {
+            for (const auto& id : windowsOf(pid))
+            {
+                juce::String name;
+                runQuietly({"xdotool", "getwindowname", id}, &name);
+                if (name.trim() == title)
+                    found = id;
+            }
+            return found.isNotEmpty();
+        },
+        timeoutMs);
+    return found;
+}
+
 } // namespace stowport::test
