@@ -190,14 +190,21 @@ void MainComponent::updateDownloadStatus(BuildInfo const& build, DownloadStatus 
     if (buildsView == nullptr)
         return;
 
-    // The row of the build takes the report; a start or an end leaves no progress to show.
-    const auto shown = buildsView->applyDownloadStatus(build, status, progress, cancelled);
-
-    const bool visible = shown > 0.0f && !cancelled;
-    progressView->setVisible(visible);
-    if (visible)
-        progressView->updateProgress(build, shown);
+    routeDownloadStatus(*buildsView, *progressView, build, status, progress, cancelled);
 
     // Only the band's presence changes the layout; the views repaint what their reports change.
     resized();
+}
+
+void MainComponent::routeDownloadStatus(BuildsViewContainer& builds, ProgressView& progress,
+                                        BuildInfo const& build, DownloadStatus status, float value,
+                                        bool cancelled)
+{
+    // The row of the build takes the report; a start or an end leaves no progress to show.
+    const auto shown = builds.applyDownloadStatus(build, status, value, cancelled);
+
+    const bool visible = shown > 0.0f && !cancelled;
+    progress.setVisible(visible);
+    if (visible)
+        progress.updateProgress(build, shown);
 }

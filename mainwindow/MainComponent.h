@@ -44,6 +44,13 @@ public:
     void showActivitySpinner(bool show) override;
     void updateDownloadStatus(BuildInfo const& build, DownloadStatus status, float progress,
                               bool cancelled) override;
+
+    /** What a download report changes in the views: the row of the build takes it, and the progress
+        view shows the build while the report leaves progress and carries no cancellation. The
+        caller lays the views out again, as the band's presence may have changed. */
+    static void routeDownloadStatus(BuildsViewContainer& builds, ProgressView& progress,
+                                    BuildInfo const& build, DownloadStatus status, float value,
+                                    bool cancelled);
     void setClientTabs(std::vector<ClientId> const& clientIds) override;
     juce::Component* getMessageParent() override { return this; }
 

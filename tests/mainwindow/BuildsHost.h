@@ -1,6 +1,6 @@
 // The builds view and the progress view in a window of their own, wired to the application the
 // way the main window's content wires them: the model, the file-watch refresh, the sign-in state
-// and the download reports reach the views through it.
+// and the download reports reach the views through it, the reports by the main component's own rule.
 #pragma once
 
 #include "RowSupport.h"
@@ -8,6 +8,7 @@
 #include "harness/DarkLookAndFeel.h"
 #include "harness/TestHarness.h"
 #include "mainwindow/BuildsViewContainer.h"
+#include "mainwindow/MainComponent.h"
 #include "mainwindow/MainView.h"
 #include "mainwindow/ProgressView.h"
 #include "view/presentation/PlixSharedLookAndFeel.h"
@@ -86,12 +87,7 @@ public:
     void updateDownloadStatus(BuildInfo const& build, DownloadStatus status, float value,
                               bool cancelled) override
     {
-        const auto shown = builds.applyDownloadStatus(build, status, value, cancelled);
-
-        const bool visible = shown > 0.0f && !cancelled;
-        progress.setVisible(visible);
-        if (visible)
-            progress.updateProgress(build, shown);
+        MainComponent::routeDownloadStatus(builds, progress, build, status, value, cancelled);
         resized();
 
         const auto item = builds.findItem(build.uuid);

@@ -2,6 +2,7 @@
 // geometry, moving and zooming the window with the mouse, its size limits, the product tabs with
 // their dots and the sign-in controls, and the overlay changed from other threads.
 
+#include "RowSupport.h"
 #include "WindowDriver.h"
 
 #include "app/SharedConstants.h"
@@ -372,6 +373,80 @@ TEST_F(MainWindowTest, SignInControlsFollowTheAccount)
     api.SetRefreshToken({});
     api.SetUserId({});
     api.SetUserName({});
+}
+
+// --- download reports ------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, DownloadReportsMoveTheRowAndTheProgressBand)
+{
+    using stowport::test::actionOf;
+    using stowport::test::makeBuild;
+
+    auto& main = content();
+    const std::vector<pz::Features::UpdateManager::BuildInfo> list{makeBuild("2.1.0.5"),
+                                                                   makeBuild("2.1.0.6")};
+    main.OnModelChanged(ClientId::Pennic, list);
+    const auto& target = list[1];
+    const auto elsewhere = makeBuild("3.4.0.1", ClientId::Corvel);
+    ASSERT_NE(main.buildsView->findItem(target.uuid), nullptr);
+    const auto idleAction = actionOf(*main.buildsView->findItem(target.uuid));
+
+    struct Step
+    {
+        const char* what;
+        const pz::Features::UpdateManager::BuildInfo& build;
+        DownloadStatus status;
+        float progress;
+        bool cancelled;
+        // What the user sees afterwards.
+        bool band;
+        const char* percent; // while the band shows
+        float rowProgress;
+        bool rowCancels; // the row offers to cancel its download
+    };
+    const auto unknown = static_cast<DownloadStatus>(7);
+    const Step steps[]{
+        {"started", target, DownloadStatus::Started, 0.3f, false, false, "", 0.0f, true},
+        {"no progress yet", target, DownloadStatus::InProgress, 0.0f, false, false, "", 0.0f, true},
+        {"progress", target, DownloadStatus::InProgress, 0.42f, false, true, "42%", 0.42f, true},
+        {"cancel flag", target, DownloadStatus::InProgress, 0.5f, true, false, "", 0.0f, false},
+        {"unknown status", target, unknown, 0.3f, false, true, "30%", 0.0f, false},
+        {"unknown status, cancelled", target, unknown, 0.3f, true, false, "", 0.0f, false},
+        {"another product", elsewhere, DownloadStatus::InProgress, 0.7f, false, true, "70%", 0.0f, false},
+        {"started again", target, DownloadStatus::Started, 0.0f, false, false, "", 0.0f, true},
+        {"progress again", target, DownloadStatus::InProgress, 0.6f, false, true, "60%", 0.6f, true},
+        {"ended", target, DownloadStatus::Ended, 0.0f, false, false, "", 0.0f, false},
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        main.updateDownloadStatus(step.build, step.status, step.progress, step.cancelled);
+
+        const auto row = main.buildsView->findItem(target.uuid);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->progress, step.rowProgress);
+        EXPECT_EQ(actionOf(*row), step.rowCancels ? juce::String("<cancel>") : idleAction);
+        EXPECT_EQ(actionOf(*main.buildsView->findItem(list[0].uuid)), idleAction);
+
+        ASSERT_EQ(main.progressView->isVisible(), step.band);
+        if (step.band)
+        {
+            EXPECT_EQ(main.progressView->percentLabel.getText(), step.percent);
+            EXPECT_EQ(main.progressView->getBounds(), Rect(0, main.getHeight() - 114, main.getWidth(), 114));
+            EXPECT_EQ(main.buildsView->getBottom(), main.progressView->getY());
+            EXPECT_EQ(main.sidebarView->getBottom(), main.progressView->getY());
+        }
+        else
+        {
+            EXPECT_EQ(main.buildsView->getBottom(), main.getHeight());
+            EXPECT_EQ(main.sidebarView->getBottom(), main.getHeight());
+        }
+    }
+
+    // The band named the other product's build while it showed its progress.
+    main.updateDownloadStatus(elsewhere, DownloadStatus::InProgress, 0.7f, false);
+    EXPECT_EQ(main.progressView->productLabel.getText(), "Brevant Corvel 3.4.0");
 }
 
 // --- the overlay -----------------------------------------------------------------------------------
