@@ -1,6 +1,7 @@
 // What the program adds to its top-level windows: the title bar with buttons only, kept as a
 // property and carried in the window's style flags.
 
+#include "harness/KeyboardFocus.h"
 #include "harness/TestHarness.h"
 #include "mainwindow/MainWindow.h"
 #include "view/PlixComponentT.h"
@@ -11,7 +12,6 @@
 
 using pz::View::WindowStyle;
 using stowport::test::pumpFor;
-using stowport::test::pumpUntil;
 
 namespace
 {
@@ -73,15 +73,7 @@ TEST(TopLevelWindow, SettingItOnTheDesktopMakesANewNativeWindowAndKeepsTheFocus)
     window.addToDesktop();
     window.setVisible(true);
     // The window takes the focus only once the window manager has mapped it and made it active.
-    ASSERT_TRUE(pumpUntil(
-        [&]
-        {
-            if (!window.getPeer()->isFocused())
-                window.toFront(true);
-            window.field.grabKeyboardFocus();
-            return window.field.hasKeyboardFocus(false);
-        },
-        5000));
+    ASSERT_TRUE(stowport::test::waitForKeyboardFocus(window.field));
     ASSERT_FALSE(carriesTheFlag(window.getPeer()->getStyleFlags()));
     const auto changes = window.hierarchyChanges;
 
@@ -91,9 +83,8 @@ TEST(TopLevelWindow, SettingItOnTheDesktopMakesANewNativeWindowAndKeepsTheFocus)
     ASSERT_TRUE(window.isOnDesktop());
     EXPECT_TRUE(carriesTheFlag(window.getPeer()->getStyleFlags()));
     EXPECT_TRUE(window.isShowing());
-    // Once the new native window has the system's focus, the field has it again.
-    EXPECT_TRUE(pumpUntil(
-        [&] { return window.getPeer()->isFocused() && window.field.hasKeyboardFocus(false); }, 5000));
+    // Once the new native window has the system's focus, the field has it again by itself.
+    EXPECT_TRUE(stowport::test::waitForKeyboardFocus(window.field, stowport::test::FocusRequest::windowOnly));
     pumpFor(200);
     EXPECT_TRUE(window.field.hasKeyboardFocus(false));
 

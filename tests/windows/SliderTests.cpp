@@ -1,6 +1,7 @@
 // The toolkit's slider in a real window: default value, typed entry, the pointer during a drag, its
 // value text and its drawing.
 
+#include "harness/KeyboardFocus.h"
 #include "view/MouseDriver.h"
 #include "view/WidgetTestSupport.h"
 #include "view/components/Slider.h"
@@ -57,11 +58,7 @@ protected:
         juce::ModifierKeys::currentModifiers = mods.withoutMouseButtons();
     }
 
-    bool focusSlider()
-    {
-        slider.grabKeyboardFocus();
-        return pumpUntil([this] { return slider.hasKeyboardFocus(true); }, 5000);
-    }
+    ::testing::AssertionResult focusSlider() { return stowport::test::waitForKeyboardFocus(slider); }
 
     /** One key, then the messages it caused, as between a user's keystrokes. */
     void type(const juce::KeyPress& key)
