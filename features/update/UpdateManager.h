@@ -3,6 +3,7 @@
 #include "app/Endpoints.h"
 #include "app/JuceIncludes.h"
 #include "app/Workers.h"
+#include "platform/InstallerProcess.h"
 
 #include <atomic>
 #include <cstdint>
@@ -233,8 +234,9 @@ private:
     // let go of it.
     std::shared_ptr<std::recursive_mutex> requestMutex = std::make_shared<std::recursive_mutex>();
 
-    // Item installers that were started, kept so that each one's exit is collected.
-    std::vector<std::unique_ptr<juce::ChildProcess>> itemInstallerProcesses;
+    // Item installers that were started, kept so that each one's exit is collected; started as
+    // programs only, never through a shell.
+    pz::Platform::InstallerProcess itemInstallers;
 
     static std::shared_ptr<UpdateManager> _instance;
 

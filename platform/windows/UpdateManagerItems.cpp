@@ -9,7 +9,6 @@
 #include "platform/windows/WindowsInstaller.h"
 #include "tnapi/ApiClient.h"
 
-#include <algorithm>
 #include <atomic>
 
 namespace pz::Features
@@ -57,18 +56,14 @@ bool UpdateManager::runItemInstaller(unsigned int index)
         return false;
 
     // Installers that have ended since are collected now, so none lingers as a finished process.
-    itemInstallerProcesses.erase(std::remove_if(itemInstallerProcesses.begin(), itemInstallerProcesses.end(),
-                                                [](const auto& process) { return !process->isRunning(); }),
-                                 itemInstallerProcesses.end());
+    itemInstallers.collectEnded();
 
     // Always unattended. An argument array and no pipes: no shell, and no output nobody reads.
-    auto process = std::make_unique<juce::ChildProcess>();
     const auto command = pz::Platform::Windows::installerCommand(installer, true, false);
-    if (!process->start(command, 0) || !process->isRunning())
+    if (itemInstallers.start(command).failed() || !itemInstallers.isRunning())
         return false;
 
     items[index].itemStatus = 4;
-    itemInstallerProcesses.push_back(std::move(process));
     return true;
 }
 
