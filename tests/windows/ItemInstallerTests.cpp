@@ -63,7 +63,8 @@ TEST_F(ItemTaskTest, TheInstallerIsNamedAfterTheUrlsLastSegmentInsideTheFolder)
         {"https://cdn.example/builds/setup.exe", "items", "items/setup.exe"},
         {"https://cdn.example/builds/Pennic%20Setup%201.9.exe?sig=abc#top", "",
          "Downloads/Brevant/Pennic%20Setup%201.9.exe"},
-        {"https://cdn.example/a/..%2F..%2F.config%2Fautostart.sh", "items", "items/..%2F..%2F.config%2Fautostart.sh"},
+        {"https://cdn.example/a/..%2F..%2F.config%2Fautostart.sh", "items",
+         "items/..%2F..%2F.config%2Fautostart.sh"},
         {"https://cdn.example", "items", ""},
         {"https://cdn.example/builds/..", "items", ""},
     };
