@@ -11,6 +11,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -32,6 +33,7 @@ void printHelp()
                  "  --close-at X         fraction of the body after which 'close' drops the connection\n"
                  "  --no-length          send assets chunked, without Content-Length\n"
                  "  --rate BYTES         pace asset bodies at BYTES per second\n"
+                 "  --full-speed NAME    serve the asset NAME unpaced (may be given more than once)\n"
                  "  --pause-at X         hold asset bodies at fraction X until the service is stopped\n"
                  "  --versions-reply R   catalogue (default), empty, not-json, error-code, errors-array,\n"
                  "                       errors-object, errors-null, slow, redirect, deep-nesting,\n"
@@ -40,6 +42,7 @@ void printHelp()
                  "                       supported version is its newest build) or terminal (its\n"
                  "                       version is listed as terminal)\n"
                  "  --port-file FILE     write the chosen port to FILE once listening\n"
+                 "  --request-log FILE   append each request's method and path to FILE as it comes\n"
                  "  --help               show this text\n";
 }
 
@@ -92,6 +95,8 @@ int main(int argc, char* argv[])
     std::string rootMode = "ok";
     auto versionsReply = stowport::demo::VersionsRoutes::Reply::Catalogue;
     std::string portFile;
+    std::string requestLog;
+    std::vector<std::string> fullSpeed;
     auto ownBuild = stowport::demo::VersionsRoutes::OwnBuild::AsWritten;
 
     for (int i = 1; i < argc; ++i)
@@ -159,6 +164,10 @@ int main(int argc, char* argv[])
             }
             else if (arg == "--port-file")
                 portFile = value();
+            else if (arg == "--request-log")
+                requestLog = value();
+            else if (arg == "--full-speed")
+                fullSpeed.push_back(value());
             else
             {
                 std::cerr << "stowport-demo-service: unknown option '" << arg << "' (see --help)\n";
@@ -186,6 +195,12 @@ int main(int argc, char* argv[])
 
     stowport::demo::DemoService service(options);
     service.assets().setDefaultBehaviour(behaviour);
+    for (const auto& name : fullSpeed)
+    {
+        auto unpaced = behaviour;
+        unpaced.bytesPerSecond = 0;
+        service.assets().setBehaviour(name, unpaced);
+    }
     service.versions().setReply(versionsReply);
     service.versions().setOwnBuild(ownBuild);
     if (rootMode == "503")
@@ -210,8 +225,20 @@ int main(int argc, char* argv[])
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    // The log lets a script wait for what the program asked for (the demo's walk does).
+    std::size_t logged = 0;
     while (!stopRequested)
+    {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (requestLog.empty())
+            continue;
+        const auto requests = service.requests();
+        if (requests.size() <= logged)
+            continue;
+        std::ofstream log(requestLog, std::ios::app);
+        for (; logged < requests.size(); ++logged)
+            log << requests[logged].method << " " << requests[logged].path << "\n";
+    }
 
     service.stop();
     return 0;
