@@ -1,5 +1,8 @@
 #include "view/PopupWindowRegistry.h"
 
+#include "view/TransientWindows.h"
+#include "view/utils/GetMainWindow.h"
+
 #include <algorithm>
 
 namespace pz::View
@@ -40,8 +43,13 @@ void PopupWindowRegistry::add(juce::Component& window)
 {
     prune();
 
-    if (!contains(window))
-        windows.emplace_back(&window);
+    auto entry = std::find_if(windows.begin(), windows.end(),
+                              [&window](const auto& e) { return e.window.getComponent() == &window; });
+    if (entry == windows.end())
+        entry = windows.insert(windows.end(), Entry{&window});
+
+    // A new native window of the pop-up knows no tie yet.
+    entry->tiedTo = TransientWindows::tieToMainWindow(window);
 
     lastActivity = readActivity();
     applyFloating(window, *lastActivity);
@@ -52,14 +60,14 @@ void PopupWindowRegistry::add(juce::Component& window)
 
 void PopupWindowRegistry::remove(juce::Component& window)
 {
-    std::erase_if(windows, [&window](const auto& entry) { return entry.getComponent() == &window; });
+    std::erase_if(windows, [&window](const auto& entry) { return entry.window.getComponent() == &window; });
 }
 
 bool PopupWindowRegistry::contains(const juce::Component& window)
 {
     prune();
     return std::any_of(windows.begin(), windows.end(),
-                       [&window](const auto& entry) { return entry.getComponent() == &window; });
+                       [&window](const auto& entry) { return entry.window.getComponent() == &window; });
 }
 
 int PopupWindowRegistry::size()
@@ -81,8 +89,8 @@ void PopupWindowRegistry::applicationActivityChanged(bool inFront)
 
     // Copy first: changing a window's z-order can run code that touches the list.
     const auto current = windows;
-    for (const auto& window : current)
-        if (auto* component = window.getComponent())
+    for (const auto& entry : current)
+        if (auto* component = entry.window.getComponent())
             applyFloating(*component, inFront);
 }
 
@@ -111,15 +119,32 @@ void PopupWindowRegistry::timerCallback()
         return;
     }
 
+    renewTies();
+
     const auto inFront = readActivity();
     if (lastActivity != inFront)
         applicationActivityChanged(inFront);
 }
 
+void PopupWindowRegistry::renewTies()
+{
+    // The main window may have been given a new native window, or have come after the pop-up.
+    auto* main = Utils::GetMainWindow();
+    auto* mainPeer = main != nullptr ? main->getPeer() : nullptr;
+    if (mainPeer == nullptr)
+        return;
+
+    for (auto& entry : windows)
+        if (auto* component = entry.window.getComponent();
+            component != nullptr && entry.tiedTo != mainPeer->getNativeHandle())
+            entry.tiedTo = TransientWindows::tieToMainWindow(*component);
+}
+
 void PopupWindowRegistry::prune()
 {
-    std::erase_if(windows, [](const auto& entry)
-                  { return entry.getComponent() == nullptr || !entry.getComponent()->isOnDesktop(); });
+    std::erase_if(
+        windows, [](const auto& entry)
+        { return entry.window.getComponent() == nullptr || !entry.window.getComponent()->isOnDesktop(); });
 }
 
 bool PopupWindowRegistry::readActivity() const

@@ -17,7 +17,9 @@ namespace pz::View
 
     The switch is made only where the native window can change in place. An X11 peer cannot: the
     framework would re-create the window, which takes the focus back and would bring the program to
-    the front again each time it went to the background, so there the windows keep their state. */
+    the front again each time it went to the background, so there the windows keep their state.
+    Every listed window is also tied to the main window (TransientWindows), which on X11 is what
+    keeps it above the main window; the tie is renewed when either gets a new native window. */
 class PopupWindowRegistry : private juce::Timer
 {
 public:
@@ -28,7 +30,8 @@ public:
     PopupWindowRegistry();
     ~PopupWindowRegistry() override;
 
-    /** Remembers the window and gives it the current always-on-top state. */
+    /** Remembers the window, ties it to the main window and gives it the current always-on-top
+        state. Called again whenever the window gets a new native window. */
     void add(juce::Component& window);
     void remove(juce::Component& window);
     bool contains(const juce::Component& window);
@@ -44,12 +47,19 @@ public:
     void applicationActivityChanged(bool inFront);
 
 private:
+    struct Entry
+    {
+        juce::Component::SafePointer<juce::Component> window;
+        void* tiedTo = nullptr; // the main window's native handle the tie names, null without a tie
+    };
+
     void timerCallback() override;
     void prune();
+    void renewTies();
     bool readActivity() const;
     static void applyFloating(juce::Component& window, bool floating);
 
-    std::vector<juce::Component::SafePointer<juce::Component>> windows;
+    std::vector<Entry> windows;
     std::function<bool()> activitySource;
     std::optional<bool> lastActivity;
 

@@ -1,4 +1,9 @@
+#include "WindowStacking.h"
+
+#include "app/MessagePresenter.h"
+#include "harness/DarkLookAndFeel.h"
 #include "harness/TestHarness.h"
+#include "view/Dialog.h"
 #include "view/PlixComponentT.h"
 #include "view/PopupWindowRegistry.h"
 #include "view/WindowHelpers.h"
@@ -7,6 +12,8 @@
 #include <gtest/gtest.h>
 
 using pz::View::PopupWindowRegistry;
+using stowport::test::pumpUntil;
+using widgettest::WindowStacking;
 
 namespace
 {
@@ -85,6 +92,111 @@ TEST_F(PopupWindowTest, AlwaysOnTopFollowsTheProgramsActivity)
 
     popup.reset();
     EXPECT_EQ(registry.size(), 0);
+}
+
+namespace
+{
+/** A main window of the program (a document window that is no pop-up), framed by the window manager,
+    with another program's window above it. */
+class MainWindowUnderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(stacking.isOpen());
+        main.setUsingNativeTitleBar(true);
+        main.setBounds(80, 80, 480, 360);
+        main.addToDesktop();
+        main.setVisible(true);
+        ASSERT_TRUE(managed(main));
+
+        other.setBounds(120, 120, 300, 200);
+        other.addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+        other.setVisible(true);
+        ASSERT_TRUE(managed(other));
+    }
+
+    void TearDown() override
+    {
+        if (auto* modal = juce::Component::getCurrentlyModalComponent())
+            modal->exitModalState(0);
+        pumpUntil([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 3000);
+        stowport::test::pumpFor(50);
+    }
+
+    /** Waits until the window manager has framed the window and lists it. */
+    bool managed(const juce::Component& window)
+    {
+        return pumpUntil([&] { return stacking.levelOf(window) >= 0; }, 10000);
+    }
+
+    /** The user brings the main window to the front (as from the task bar, or a click on its frame,
+        which the program never sees). Read without running the message loop, so that what shows is
+        the window manager's doing alone, before the program could react to the main window's focus. */
+    ::testing::AssertionResult raiseMainWindow()
+    {
+        stacking.activate(main);
+        for (int waited = 0; waited < 10000; waited += 20)
+        {
+            if (stacking.levelOf(main) > stacking.levelOf(other))
+                return ::testing::AssertionSuccess();
+            juce::Thread::sleep(20);
+        }
+        return ::testing::AssertionFailure() << "the window manager never raised the main window";
+    }
+
+    stowport::test::DarkDefaultLookAndFeel look; // the program's look makes the framework's message boxes
+    WindowStacking stacking;
+    juce::DocumentWindow main{"Stowport", juce::Colours::darkgrey, juce::DocumentWindow::allButtons, false};
+    juce::Component other{"Another program"};
+};
+
+std::shared_ptr<juce::Component> dialogContent()
+{
+    auto content = std::make_shared<juce::Component>();
+    content->setSize(300, 120);
+    return content;
+}
+} // namespace
+
+TEST_F(MainWindowUnderTest, AModalDialogStaysAboveTheMainWindowBroughtToTheFront)
+{
+    int result = -1;
+    pz::View::Dialog::showModalAsync(&main, "Update Required", dialogContent(), false, nullptr,
+                                     [&result](int r) { result = r; });
+    auto* dialog = dynamic_cast<pz::View::Dialog*>(juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(managed(*dialog));
+    EXPECT_EQ(stacking.transientFor(*dialog), WindowStacking::windowOf(main));
+
+    ASSERT_TRUE(raiseMainWindow());
+    EXPECT_GT(stacking.levelOf(*dialog), stacking.levelOf(main));
+
+    // The main window gets a new native window: the tie follows it.
+    main.setUsingNativeTitleBar(false);
+    EXPECT_TRUE(
+        pumpUntil([&] { return stacking.transientFor(*dialog) == WindowStacking::windowOf(main); }, 5000));
+
+    dialog->exitModalState(pz::View::Dialog::Ok);
+    EXPECT_TRUE(pumpUntil([&result] { return result == pz::View::Dialog::Ok; }));
+}
+
+TEST_F(MainWindowUnderTest, AMessageBoxStaysAboveTheMainWindowBroughtToTheFront)
+{
+    bool closed = false;
+    pz::App::MessagePresenter::get().showNotice({pz::App::MessagePresenter::Icon::Warning,
+                                                 "Download In Progress", "A download is in progress.", &main},
+                                                [&closed] { closed = true; });
+    auto* box = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(managed(*box));
+    EXPECT_EQ(stacking.transientFor(*box), WindowStacking::windowOf(main));
+
+    ASSERT_TRUE(raiseMainWindow());
+    EXPECT_GT(stacking.levelOf(*box), stacking.levelOf(main));
+
+    box->exitModalState(0);
+    EXPECT_TRUE(pumpUntil([&closed] { return closed; }));
 }
 
 TEST(WindowHelpers, ToggleZoomSwitchesBetweenMaximisedAndRestored)

@@ -1,6 +1,7 @@
 #include "view/presentation/LookAndFeel.h"
 
 #include "view/ComponentHooks.h"
+#include "view/TransientWindows.h"
 #include "view/presentation/ControlPainter.h"
 #include "view/presentation/Palette.h"
 
@@ -21,6 +22,19 @@ void LookAndFeel::releaseAsDefault()
 {
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == this)
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+}
+
+juce::AlertWindow* LookAndFeel::createAlertWindow(const juce::String& title, const juce::String& message,
+                                                  const juce::String& button1, const juce::String& button2,
+                                                  const juce::String& button3,
+                                                  juce::MessageBoxIconType iconType, int numButtons,
+                                                  juce::Component* associatedComponent)
+{
+    auto* box = juce::LookAndFeel_V4::createAlertWindow(title, message, button1, button2, button3, iconType,
+                                                        numButtons, associatedComponent);
+    if (box != nullptr)
+        TransientWindows::keepTied(*box);
+    return box;
 }
 
 void LookAndFeel::useColourScheme(const juce::LookAndFeel_V4::ColourScheme& frameworkScheme)

@@ -60,6 +60,13 @@ public:
     /** A label with a style id by the styled drawing; any other by the framework's label drawing. */
     void drawLabel(juce::Graphics& g, juce::Label& label) override;
 
+    /** The framework's message box, tied to the program's main window (TransientWindows) before it
+        first shows, so that it stays above the window whose clicks it blocks. */
+    juce::AlertWindow* createAlertWindow(const juce::String& title, const juce::String& message,
+                                         const juce::String& button1, const juce::String& button2,
+                                         const juce::String& button3, juce::MessageBoxIconType iconType,
+                                         int numButtons, juce::Component* associatedComponent) override;
+
     /** Styles by style id and control state for the styled drawing; empty here. */
     virtual const StyleMap& getStyleMap() const;
 
