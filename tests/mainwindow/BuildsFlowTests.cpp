@@ -185,12 +185,12 @@ TEST_F(BuildsFlowTest, ADownloadRunsTheInstallerAndTheRowTurnsUpToDate)
     click(build);
     ASSERT_TRUE(pumpUntil([&] { return host->endsOf(build.uuid) > 0; }, 15000));
 
-    // The start turned the row's button into its cancel button, the progress reached the row and
-    // the progress view, and at the end the view went away.
+    // The start turned the row's button into its cancel button, and at the end the progress view
+    // went away. (This installer arrives in one piece: the whole is never shown as progress, the
+    // end follows it; progress on the way is the next test's.)
     ASSERT_FALSE(host->reports.empty());
     EXPECT_EQ(host->reports.front().status, DownloadStatus::Started);
     EXPECT_EQ(host->reports.front().rowAction, "<cancel>");
-    EXPECT_FALSE(shownProgress(build).empty());
     EXPECT_FALSE(host->progress.isVisible());
     EXPECT_EQ(host->builds.getHeight(), host->getHeight());
     EXPECT_EQ(target(build).getSize(), build.downloadSize);
