@@ -8,7 +8,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${STOWPORT_BUILD_DIR:-$root/build}
 
-"$root/tools/setup.sh" "$build"
+# Only what the demo runs: the program and the demo service (tools/test.sh builds the rest).
+"$root/tools/setup.sh" "$build" Stowport stowport-demo-service
 
 workdir=$(mktemp -d /tmp/stowport-demo.XXXXXX)
 # The headless walk serves the sample with its stand-in installer padded by comment lines to a few

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing, then configures and builds (incrementally).
-# Usage: tools/setup.sh [build-dir]
+# Installs the Debian packages that are missing, then configures and builds (incrementally): the
+# given targets, or everything when none is given.
+# Usage: tools/setup.sh [build-dir [target...]]
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
+targets=("${@:2}")
 
 mapfile -t wanted < <(grep -v '^#' "$root/tools/deps.txt" | sed '/^$/d')
 missing=()
@@ -25,4 +27,8 @@ fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build" --parallel "$(nproc)"
+if [ ${#targets[@]} -gt 0 ]; then
+    cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
+else
+    cmake --build "$build" --parallel "$(nproc)"
+fi
