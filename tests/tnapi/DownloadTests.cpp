@@ -1,7 +1,13 @@
 #include "harness/ApiClientTestSupport.h"
 
 #include <future>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using stowport::demo::AssetRoutes;
 
@@ -514,5 +520,77 @@ TEST_F(DownloadTest, OnlyEmptyFilesAndXmlDocumentsNeedARetry)
     }
 }
 
+} // namespace
+} // namespace stowport::test
+
+namespace stowport::test
+{
+namespace
+{
+/** A loopback port whose listener never accepts and whose queue is full: a connection to it is
+    neither refused nor made, as with a host that has gone quiet. */
+class SilentListener
+{
+public:
+    SilentListener()
+    {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(listener, 0) != 0 ||
+            ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port = ntohs(address.sin_port);
+
+        // Connections that fill the queue; the ones after them wait for a handshake that never ends.
+        for (int i = 0; i < 4; ++i)
+        {
+            const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(filler, reinterpret_cast<sockaddr*>(&address), length);
+            fillers.push_back(filler);
+        }
+    }
+
+    ~SilentListener()
+    {
+        for (const int filler : fillers)
+            ::close(filler);
+        if (listener >= 0)
+            ::close(listener);
+    }
+
+    int port = 0;
+
+private:
+    int listener = -1;
+    std::vector<int> fillers;
+};
+
+TEST_F(DownloadTest, AConnectionThatIsNeverMadeFailsWithinItsBound)
+{
+    SilentListener silent;
+    ASSERT_GT(silent.port, 0);
+    const auto connectBefore = api().downloadConnectTimeoutMs.load();
+    api().downloadConnectTimeoutMs = 1000;
+
+    target.getParentDirectory().createDirectory();
+    api().InitInstance();
+    scope = std::make_unique<ApiClient::AutoBroadcastXferScope>(transferId, pz::TNAPI::InstallerDownload,
+                                                                pz::TNAPI::Download);
+    juce::URL url("http://127.0.0.1:" + juce::String(silent.port) + "/assets/setup.exe");
+    api().DownloadAssetWithUrl(url, transferId, pz::TNAPI::InstallerDownload, target, false, assetSize);
+
+    // Well before the minute a stall would take, and far beyond the second it is given.
+    ASSERT_TRUE(runToEnd(15000));
+    ASSERT_EQ(transfers.ends.size(), 1u);
+    EXPECT_FALSE(transfers.ends[0].cancelled);
+    EXPECT_EQ(transfers.ends[0].result, pz::TNAPI::Results::noUsableReply);
+    EXPECT_FALSE(target.exists());
+    EXPECT_FALSE(part().exists());
+    api().downloadConnectTimeoutMs = connectBefore;
+}
 } // namespace
 } // namespace stowport::test
