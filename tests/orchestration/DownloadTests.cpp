@@ -447,3 +447,37 @@ TEST_F(DownloadTest, ACancelDuringTheChecksEndsTheDownloadThatAskedAndStartsTheN
     EXPECT_TRUE((*app)->downloadQueue.empty());
 }
 } // namespace
+
+namespace
+{
+TEST_F(DownloadTest, TheFailureNoticeIsTheFrameworksBoxWithOneButton)
+{
+    // The framework's own box, as the user gets it, pictured.
+    pz::App::MessagePresenter::set(nullptr);
+    AssetRoutes::Behaviour notFound;
+    notFound.failure = AssetRoutes::Failure::NotFound;
+    service.assets().setDefaultBehaviour(notFound);
+    const auto build = generatedBuild("missing-installer.bin", 1000);
+    (*app)->queueDownload(build, targetFor(build));
+
+    juce::Component::SafePointer<juce::AlertWindow> box;
+    ASSERT_TRUE(pumpUntil(
+        [&]
+        {
+            auto& desktop = juce::Desktop::getInstance();
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (auto* shown = dynamic_cast<juce::AlertWindow*>(desktop.getComponent(i));
+                    shown != nullptr && shown->isShowing() && shown->getName() == "Download Failed")
+                    box = shown;
+            return box != nullptr;
+        },
+        15000));
+    pumpFor(200);
+    EXPECT_EQ(box->getNumButtons(), 1);
+    stowport::test::saveArtifact(stowport::test::snapshotOf(*box), "download-failed.png");
+
+    box->exitModalState(0);
+    pumpFor(100);
+    pz::App::MessagePresenter::set(&presenter);
+}
+} // namespace
