@@ -1,5 +1,7 @@
 #include "harness/TestHarness.h"
 
+#include "features/update/UpdateManager.h"
+
 #include "DemoService.h"
 #include "app/Endpoints.h"
 #include "tnapi/ApiClient.h"
@@ -10,6 +12,18 @@
 
 namespace stowport::test
 {
+
+void waitForUpdateChecksToEnd()
+{
+    pumpUntil(
+        []
+        {
+            auto* updates = pz::Features::UpdateManager::GetInstance();
+            return updates == nullptr || !updates->isChecking();
+        },
+        20000);
+    pumpFor(100);
+}
 
 bool pumpUntil(const std::function<bool()>& predicate, int timeoutMs)
 {

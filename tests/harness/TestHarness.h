@@ -22,6 +22,11 @@ bool pumpUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
 /** Runs the message loop for a while. */
 void pumpFor(int milliseconds);
 
+/** Runs the message loop until no update check runs any more (checks still under way report to
+    the update service's listeners: they end here rather than in the next test); then a little
+    longer, for what they posted. */
+void waitForUpdateChecksToEnd();
+
 /** The HOME folder of the running test (fresh and empty when the test starts). */
 juce::File testHome();
 

@@ -49,14 +49,7 @@ protected:
     {
         service.assets().resume();
         app.reset();
-        pumpUntil(
-            []
-            {
-                auto* updates = pz::Features::UpdateManager::GetInstance();
-                return updates == nullptr || !updates->isChecking();
-            },
-            20000);
-        pumpFor(100);
+        stowport::test::waitForUpdateChecksToEnd();
         host.reset();
         service.stop();
         EXPECT_EQ(browser.launches.load(), 0);

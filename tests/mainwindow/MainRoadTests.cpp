@@ -88,14 +88,7 @@ protected:
         service.assets().resume();
         service.setRootMode(DemoService::RootMode::Ok);
         app.reset();
-        pumpUntil(
-            []
-            {
-                auto* updates = pz::Features::UpdateManager::GetInstance();
-                return updates == nullptr || !updates->isChecking();
-            },
-            20000);
-        pumpFor(100);
+        stowport::test::waitForUpdateChecksToEnd();
         service.stop();
     }
 

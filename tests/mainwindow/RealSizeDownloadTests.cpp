@@ -94,14 +94,7 @@ protected:
     void TearDown() override
     {
         app.reset();
-        pumpUntil(
-            []
-            {
-                auto* updates = pz::Features::UpdateManager::GetInstance();
-                return updates == nullptr || !updates->isChecking();
-            },
-            20000);
-        pumpFor(100);
+        stowport::test::waitForUpdateChecksToEnd();
         service->stop();
     }
 

@@ -19,14 +19,7 @@ void OrchestrationTest::TearDown()
     app.reset();
     // Checks still under way report to the update service's listeners: let them end here, with
     // nobody listening, rather than in the next test's application.
-    pumpUntil(
-        []
-        {
-            auto* updates = pz::Features::UpdateManager::GetInstance();
-            return updates == nullptr || !updates->isChecking();
-        },
-        20000);
-    pumpFor(100);
+    stowport::test::waitForUpdateChecksToEnd();
     service.stop();
     EXPECT_EQ(browser.launches.load(), 0);
 }

@@ -300,13 +300,7 @@ TEST_F(SelfUpdateTest, AnExpiredBuildUpdatesWhateverItsInstallersSizeAndSpeed)
         EXPECT_TRUE(installedVersionFile().loadFileAsString().contains("1.0.1.102"));
 
         app.reset();
-        pumpUntil(
-            []
-            {
-                auto* updates = pz::Features::UpdateManager::GetInstance();
-                return updates == nullptr || !updates->isChecking();
-            },
-            20000);
+        stowport::test::waitForUpdateChecksToEnd();
         sized.stop();
         installedVersionFile().deleteFile();
         installer.deleteFile();
