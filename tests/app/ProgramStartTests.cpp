@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <pwd.h>
 #include <sys/stat.h>
 
@@ -261,6 +263,26 @@ public:
                            folder.getFullPathName()}) == 0;
     }
 
+    /** The options that start the program as this user in `folders` (handed to the user), with the
+        user's own copy of the display's credentials, as their session would have; empty when the
+        folders could not be prepared. */
+    std::optional<Program::Options> optionsIn(const UserFolders& folders) const
+    {
+        auto options = folders.options();
+        const auto cookie = juce::SystemStats::getEnvironmentVariable("XAUTHORITY", {});
+        if (cookie.isNotEmpty())
+        {
+            const auto copy = folders.home.getChildFile(".Xauthority");
+            if (!juce::File(cookie).copyFileTo(copy))
+                return std::nullopt;
+            options.environment["XAUTHORITY"] = copy.getFullPathName().toStdString();
+        }
+        if (!own(folders.home))
+            return std::nullopt;
+        options.user = std::make_pair(uid, gid);
+        return options;
+    }
+
     /** True when the user may run the program from where it was built. */
     bool canRunProgram() const
     {
@@ -290,17 +312,9 @@ TEST_F(ProgramStart, AnotherUsersInstancesNeitherBlockThisUserNorAreBlockedByIt)
     if (!other.canRunProgram())
         GTEST_SKIP() << "the program's build folder is closed to other users";
 
-    // The other user gets their own copy of the display's credentials, as their session would.
-    auto theirOptions = theirs.options();
-    const auto cookie = juce::SystemStats::getEnvironmentVariable("XAUTHORITY", {});
-    if (cookie.isNotEmpty())
-    {
-        const auto copy = theirs.home.getChildFile(".Xauthority");
-        ASSERT_TRUE(juce::File(cookie).copyFileTo(copy));
-        theirOptions.environment["XAUTHORITY"] = copy.getFullPathName().toStdString();
-    }
-    ASSERT_TRUE(other.own(theirs.home));
-    theirOptions.user = std::make_pair(other.uid, other.gid);
+    const auto prepared = other.optionsIn(theirs);
+    ASSERT_TRUE(prepared.has_value());
+    const auto& theirOptions = *prepared;
 
     Program myFirst;
     ASSERT_TRUE(myFirst.start(mine.options()));
@@ -339,16 +353,9 @@ TEST_F(ProgramStart, ASettingsFolderOfAnotherUserIsToldOnceAndTheProgramRunsOn)
     if (!other.canRunProgram())
         GTEST_SKIP() << "the program's build folder is closed to other users";
 
-    auto options = theirs.options();
-    const auto cookie = juce::SystemStats::getEnvironmentVariable("XAUTHORITY", {});
-    if (cookie.isNotEmpty())
-    {
-        const auto copy = theirs.home.getChildFile(".Xauthority");
-        ASSERT_TRUE(juce::File(cookie).copyFileTo(copy));
-        options.environment["XAUTHORITY"] = copy.getFullPathName().toStdString();
-    }
-    ASSERT_TRUE(other.own(theirs.home));
-    options.user = std::make_pair(other.uid, other.gid);
+    const auto prepared = other.optionsIn(theirs);
+    ASSERT_TRUE(prepared.has_value());
+    const auto& options = *prepared;
 
     // Their settings folder belongs to someone else (left behind by a run as another user).
     const auto folder = theirs.home.getChildFile(".config/Brevant/Stowport");
