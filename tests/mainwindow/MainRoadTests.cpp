@@ -340,6 +340,14 @@ TEST_F(MainRoadTest, NoChainOfChecksLeavesTheOverlayUp)
     service.setRootMode(DemoService::RootMode::Ok);
     ASSERT_TRUE(pumpUntil([&] { return (*app)->internetReachable.load(); }, 20000));
     ASSERT_TRUE(pumpUntil([&] { return overlayHidden(); }, 20000));
+    // The checks the return of the internet started end first; a check asked for meanwhile is refused.
+    ASSERT_TRUE(pumpUntil(
+        []
+        {
+            auto* updates = pz::Features::UpdateManager::GetInstance();
+            return updates != nullptr && !updates->isChecking();
+        },
+        30000));
 
     // Online but signed out: the chain ends at the sign-in check.
     pz::TNAPI::ApiClient::instance().SignOut();
