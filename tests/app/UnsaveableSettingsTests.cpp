@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <unistd.h>
+
 using stowport::test::AppUnderTest;
 using stowport::test::pumpFor;
 using stowport::test::settingsFile;
@@ -21,9 +23,21 @@ namespace
 struct UnsaveableCase
 {
     const char* name;
-    std::function<void()> prepare;
-    juce::String why;
+    std::function<bool()> prepare; // false: this machine cannot make the case
+    std::function<juce::String()> why;
+    std::function<void()> cleanUp = [] {};
 };
+
+bool run(const juce::StringArray& command)
+{
+    juce::ChildProcess process;
+    return process.start(command, 0) && process.waitForProcessToFinish(10000) && process.getExitCode() == 0;
+}
+
+juce::File configFolder()
+{
+    return stowport::test::testHome().getChildFile(".config");
+}
 
 class UnsaveableSettings : public ::testing::TestWithParam<UnsaveableCase>
 {
@@ -31,7 +45,13 @@ class UnsaveableSettings : public ::testing::TestWithParam<UnsaveableCase>
 
 TEST_P(UnsaveableSettings, AreToldOnceWithWhereAndWhyAndNothingElseChanges)
 {
-    GetParam().prepare();
+    if (!GetParam().prepare())
+        GTEST_SKIP() << "this machine cannot make the case (mounting a drive needs root)";
+    struct CleanUp
+    {
+        std::function<void()> run;
+        ~CleanUp() { run(); }
+    } cleanUp{GetParam().cleanUp};
     stowport::test::ScriptedPresenter presenter;
 
     AppUnderTest app;
@@ -44,7 +64,7 @@ TEST_P(UnsaveableSettings, AreToldOnceWithWhereAndWhyAndNothingElseChanges)
                       [](const auto& shown) { return shown.title == "Settings Cannot Be Saved"; });
     EXPECT_EQ(notice.title, "Settings Cannot Be Saved");
     EXPECT_EQ(notice.text, "Stowport cannot save its settings in \"" + settingsFile().getFullPathName() +
-                               "\": " + GetParam().why +
+                               "\": " + GetParam().why() +
                                ".\n\nIt goes on as it is, but what you choose now is forgotten when it "
                                "ends, and you may have to sign in again at the next start.");
     EXPECT_EQ(notice.icon, pz::App::MessagePresenter::Icon::Warning);
@@ -68,16 +88,36 @@ TEST_P(UnsaveableSettings, AreToldOnceWithWhereAndWhyAndNothingElseChanges)
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnsaveableSettings,
     ::testing::Values(
-        UnsaveableCase{"AFolderAtTheSettingsPath", [] { settingsFile().createDirectory(); },
-                       "there is a folder named \"Stowport.settings\" where the settings file belongs"},
+        UnsaveableCase{
+            "AFolderAtTheSettingsPath", [] { return settingsFile().createDirectory().wasOk(); },
+            [] {
+                return juce::String(
+                    "there is a folder named \"Stowport.settings\" where the settings file belongs");
+            }},
         UnsaveableCase{"AFileAtTheSettingsFolder",
                        []
                        {
                            const auto folder = settingsFile().getParentDirectory();
                            folder.getParentDirectory().createDirectory();
-                           folder.replaceWithText("not a folder");
+                           return folder.replaceWithText("not a folder");
                        },
-                       "there is a file named \"Stowport\" where a folder belongs"}),
+                       []
+                       { return juce::String("there is a file named \"Stowport\" where a folder belongs"); }},
+        // A home, or the part of it that holds the settings, on a drive mounted read-only.
+        UnsaveableCase{"AReadOnlyDrive",
+                       []
+                       {
+                           return ::geteuid() == 0 && configFolder().createDirectory().wasOk() &&
+                                  run({"mount", "-t", "tmpfs", "-o", "ro,size=1m", "tmpfs",
+                                       configFolder().getFullPathName()});
+                       },
+                       [] {
+                           return "the folder \"" + configFolder().getFullPathName() +
+                                  "\" is on a drive that can only be read";
+                       },
+                       [] {
+                           run({"umount", configFolder().getFullPathName()});
+                       }}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(SaveableSettings, SayNothing)

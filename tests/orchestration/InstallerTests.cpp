@@ -6,6 +6,8 @@
 #include "app/InstallerFiles.h"
 #include "platform/Platform.h"
 
+#include <functional>
+
 #include <unistd.h>
 
 using stowport::test::OrchestrationTest;
@@ -284,6 +286,39 @@ TEST_F(InstallerTest, AFailedStartSaysWhyInPlainWordsAndNeverFallsBackToAShell)
         EXPECT_FALSE(installer.getSiblingFile(installer.getFileName() + ".ran").exists());
         (*app)->buildCache.getBuilds(ClientId::Pennic).clear();
     }
+}
+
+TEST_F(InstallerTest, ADownloadFolderOnADriveThatRunsNoProgramsIsNamed)
+{
+    // The download folder becomes a drive mounted noexec, as some desktops mount a home or /tmp.
+    folder.createDirectory();
+    const auto mount = [](const juce::StringArray& command)
+    {
+        juce::ChildProcess process;
+        return process.start(command, 0) && process.waitForProcessToFinish(10000) &&
+               process.getExitCode() == 0;
+    };
+    if (::geteuid() != 0 ||
+        !mount({"mount", "-t", "tmpfs", "-o", "noexec,size=4m", "tmpfs", folder.getFullPathName()}))
+        GTEST_SKIP() << "mounting a drive needs root";
+    struct Unmount
+    {
+        std::function<void()> run;
+        ~Unmount() { run(); }
+    } unmount{[&] { mount({"umount", folder.getFullPathName()}); }};
+
+    const auto installer = writeProgram(folder, "setup-noexec.bin", "#!/bin/sh\ntouch \"$0.ran\"\n", true);
+    catalogue(installer);
+
+    EXPECT_FALSE((*app)->startClientInstall(installer, ClientId::Pennic, ClientBuildCache::NotInstalled));
+    ASSERT_EQ(presenter.shown.size(), 1u);
+    EXPECT_EQ(presenter.shown[0].title, "Installer Could Not Be Started");
+    EXPECT_TRUE(
+        presenter.shown[0].text.endsWith("could not be started: the folder \"" + folder.getFullPathName() +
+                                         "\" is on a drive that does not allow programs to run from it."))
+        << presenter.shown[0].text;
+    pumpFor(200);
+    EXPECT_FALSE(installer.getSiblingFile(installer.getFileName() + ".ran").exists());
 }
 
 TEST_F(InstallerTest, EveryInstallerIsCollectedAndAnErrorStatusIsTold)
