@@ -4,6 +4,10 @@
 
 #include "tnapi/ApiClient.h"
 
+#include <functional>
+
+#include <unistd.h>
+
 using stowport::demo::AssetRoutes;
 using stowport::test::OrchestrationTest;
 using stowport::test::pumpFor;
@@ -479,5 +483,43 @@ TEST_F(DownloadTest, TheFailureNoticeIsTheFrameworksBoxWithOneButton)
     box->exitModalState(0);
     pumpFor(100);
     pz::App::MessagePresenter::set(&presenter);
+}
+} // namespace
+
+namespace
+{
+TEST_F(DownloadTest, ADownloadOntoAFullDriveIsToldAndLeavesNothing)
+{
+    // The download folder is a drive of 1 MiB; the installer is four times that.
+    const auto folder = (*app)->getInstallerDownloadFolder();
+    folder.createDirectory();
+    const auto run = [](const juce::StringArray& command)
+    {
+        juce::ChildProcess process;
+        return process.start(command, 0) && process.waitForProcessToFinish(10000) &&
+               process.getExitCode() == 0;
+    };
+    if (::geteuid() != 0 ||
+        !run({"mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", folder.getFullPathName()}))
+        GTEST_SKIP() << "mounting a drive needs root";
+    struct Unmount
+    {
+        std::function<void()> unmount;
+        ~Unmount() { unmount(); }
+    } unmount{[&] { run({"umount", folder.getFullPathName()}); }};
+
+    const auto build = generatedBuild("too-large.bin", 4 * 1024 * 1024);
+    const auto target = targetFor(build);
+    (*app)->queueDownload(build, target);
+    ASSERT_TRUE(waitForEnd(build));
+    pumpUntil([] { return !pz::TNAPI::ApiClient::instance().IsXferActive(true, juce::Uuid::null()); });
+
+    EXPECT_TRUE(lastEnd(build)->cancelled); // the row offers it again
+    ASSERT_EQ(presenter.count("Download Failed"), 1);
+    EXPECT_TRUE(presenter.shown.back().text.contains("could not be saved in " + folder.getFullPathName()))
+        << presenter.shown.back().text;
+    EXPECT_FALSE(target.exists());
+    EXPECT_FALSE(target.getSiblingFile(target.getFileName() + ".part").exists());
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
 }
 } // namespace
