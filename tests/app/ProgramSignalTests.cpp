@@ -59,14 +59,31 @@ TEST_P(ProgramSignal, EndsThroughTheNormalShutdownCancellingTheDownload)
     ASSERT_TRUE(program.waitForWindow()) << program.standardError();
 
     // The signed-in start offers the program's own newer build; Yes (Return) downloads it.
-    const auto offer = windowTitled(program.getPid(), "Update Available");
-    ASSERT_TRUE(offer.isNotEmpty()) << program.standardError();
-    runQuietly({"xdotool", "windowactivate", "--sync", offer, "key", "Return"});
+    ASSERT_TRUE(windowTitled(program.getPid(), "Update Available").isNotEmpty()) << program.standardError();
 
     const auto installer =
         stowport::test::testHome().getChildFile("Downloads/Brevant/stowport-1.0.1.102-x64.sh");
     const auto partial = installer.getSiblingFile(installer.getFileName() + ".part");
-    ASSERT_TRUE(pumpUntil([&] { return service.assets().isPaused() && partial.existsAsFile(); }, 30000))
+    juce::uint32 lastPress = 0;
+    ASSERT_TRUE(pumpUntil(
+        [&]
+        {
+            if (service.assets().isPaused() && partial.existsAsFile())
+                return true;
+
+            // On a slow machine the box can take its key only a while after it shows: while it is
+            // there, Return is pressed again now and then.
+            const auto now = juce::Time::getMillisecondCounter();
+            if (now - lastPress > 1500)
+            {
+                lastPress = now;
+                const auto offer = windowTitled(program.getPid(), "Update Available", 0);
+                if (offer.isNotEmpty())
+                    runQuietly({"xdotool", "windowactivate", "--sync", offer, "key", "Return"});
+            }
+            return false;
+        },
+        60000))
         << program.standardError();
 
     ASSERT_EQ(::kill(program.getPid(), GetParam().signal), 0);
