@@ -181,10 +181,13 @@ void DownloadCoordinator::progressed(float progress, bool cancel)
 
 void DownloadCoordinator::ended(juce::Uuid const& id, bool cancelled, pz::TNAPI::WebApiResult result)
 {
-    app.xferScope.reset();
+    // Only the running download's end counts: a late end of an earlier transfer leaves the running
+    // one and its scope alone.
+    if (running && id != app.currentDownload.uuid)
+        return;
 
-    // Only the running download's end counts; a late end of an earlier transfer changes nothing.
-    if (!running || id != app.currentDownload.uuid)
+    app.xferScope.reset();
+    if (!running)
         return;
 
     running = false;
