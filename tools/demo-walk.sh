@@ -88,7 +88,15 @@ answer_boxes() { # name
     local box
     for box in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
         [ "$box" = "$window" ] && continue
-        import -window "$box" "$shots/$1.png" 2>/dev/null && echo "  $shots/$1.png"
+        # Pictured once it has painted its text (a box not yet painted is one flat colour).
+        local tries=0
+        while [ $tries -lt 25 ]; do
+            import -window "$box" "$scratch/box.png" 2>/dev/null &&
+                [ "$(convert "$scratch/box.png" -format %k info: 2>/dev/null || echo 0)" -gt 8 ] && break
+            tries=$((tries + 1))
+            sleep 0.2
+        done
+        cp "$scratch/box.png" "$shots/$1.png" 2>/dev/null && echo "  $shots/$1.png"
         xdotool windowactivate --sync "$box" key Escape 2>/dev/null || true
     done
 }
