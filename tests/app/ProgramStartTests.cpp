@@ -263,6 +263,18 @@ public:
                            folder.getFullPathName()}) == 0;
     }
 
+    /** Creates the user with this home, able to run the program; why not, when it cannot be. */
+    juce::String createToRunTheProgram(const juce::File& home)
+    {
+        if (::geteuid() != 0)
+            return "creating a second user needs root";
+        if (!create(home))
+            return "this machine does not allow creating a user";
+        if (!canRunProgram())
+            return "the program's build folder is closed to other users";
+        return {};
+    }
+
     /** The options that start the program as this user in `folders` (handed to the user), with the
         user's own copy of the display's credentials, as their session would have; empty when the
         folders could not be prepared. */
@@ -300,17 +312,12 @@ private:
 
 TEST_F(ProgramStart, AnotherUsersInstancesNeitherBlockThisUserNorAreBlockedByIt)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "creating a second user needs root";
-
     const auto mine = UserFolders::make("mine");
     const auto theirs = UserFolders::make("theirs");
 
     TemporaryUser other;
-    if (!other.create(theirs.home))
-        GTEST_SKIP() << "this machine does not allow creating a user";
-    if (!other.canRunProgram())
-        GTEST_SKIP() << "the program's build folder is closed to other users";
+    if (const auto why = other.createToRunTheProgram(theirs.home); why.isNotEmpty())
+        GTEST_SKIP() << why;
 
     const auto prepared = other.optionsIn(theirs);
     ASSERT_TRUE(prepared.has_value());
@@ -343,15 +350,10 @@ TEST_F(ProgramStart, AnotherUsersInstancesNeitherBlockThisUserNorAreBlockedByIt)
 
 TEST_F(ProgramStart, ASettingsFolderOfAnotherUserIsToldOnceAndTheProgramRunsOn)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "creating a second user needs root";
-
     const auto theirs = UserFolders::make("theirs");
     TemporaryUser other;
-    if (!other.create(theirs.home))
-        GTEST_SKIP() << "this machine does not allow creating a user";
-    if (!other.canRunProgram())
-        GTEST_SKIP() << "the program's build folder is closed to other users";
+    if (const auto why = other.createToRunTheProgram(theirs.home); why.isNotEmpty())
+        GTEST_SKIP() << why;
 
     const auto prepared = other.optionsIn(theirs);
     ASSERT_TRUE(prepared.has_value());

@@ -3,6 +3,7 @@
 
 #include "harness/AppUnderTest.h"
 
+#include "harness/ScopedMount.h"
 #include "harness/ScriptedPresenter.h"
 #include "harness/TestHarness.h"
 #include "mainwindow/MainWindow.h"
@@ -11,8 +12,7 @@
 
 #include <algorithm>
 #include <functional>
-
-#include <unistd.h>
+#include <optional>
 
 using stowport::test::AppUnderTest;
 using stowport::test::pumpFor;
@@ -23,16 +23,10 @@ namespace
 struct UnsaveableCase
 {
     const char* name;
-    std::function<bool()> prepare; // false: this machine cannot make the case
+    std::function<void()> prepare;
     std::function<juce::String()> why;
-    std::function<void()> cleanUp = [] {};
+    const char* readOnlyDriveAt = nullptr; // a folder of the home mounted read-only for the case
 };
-
-bool run(const juce::StringArray& command)
-{
-    juce::ChildProcess process;
-    return process.start(command, 0) && process.waitForProcessToFinish(10000) && process.getExitCode() == 0;
-}
 
 juce::File configFolder()
 {
@@ -45,13 +39,14 @@ class UnsaveableSettings : public ::testing::TestWithParam<UnsaveableCase>
 
 TEST_P(UnsaveableSettings, AreToldOnceWithWhereAndWhyAndNothingElseChanges)
 {
-    if (!GetParam().prepare())
-        GTEST_SKIP() << "this machine cannot make the case (mounting a drive needs root)";
-    struct CleanUp
+    std::optional<stowport::test::ScopedMount> drive;
+    if (const auto* folder = GetParam().readOnlyDriveAt)
     {
-        std::function<void()> run;
-        ~CleanUp() { run(); }
-    } cleanUp{GetParam().cleanUp};
+        drive.emplace(stowport::test::testHome().getChildFile(folder), "ro,size=1m");
+        if (!drive->isMounted())
+            GTEST_SKIP() << stowport::test::ScopedMount::cannotMount;
+    }
+    GetParam().prepare();
     stowport::test::ScriptedPresenter presenter;
 
     AppUnderTest app;
@@ -89,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UnsaveableSettings,
     ::testing::Values(
         UnsaveableCase{
-            "AFolderAtTheSettingsPath", [] { return settingsFile().createDirectory().wasOk(); },
+            "AFolderAtTheSettingsPath", [] { settingsFile().createDirectory(); },
             [] {
                 return juce::String(
                     "there is a folder named \"Stowport.settings\" where the settings file belongs");
@@ -99,25 +94,17 @@ INSTANTIATE_TEST_SUITE_P(
                        {
                            const auto folder = settingsFile().getParentDirectory();
                            folder.getParentDirectory().createDirectory();
-                           return folder.replaceWithText("not a folder");
+                           folder.replaceWithText("not a folder");
                        },
                        []
                        { return juce::String("there is a file named \"Stowport\" where a folder belongs"); }},
         // A home, or the part of it that holds the settings, on a drive mounted read-only.
-        UnsaveableCase{"AReadOnlyDrive",
-                       []
-                       {
-                           return ::geteuid() == 0 && configFolder().createDirectory().wasOk() &&
-                                  run({"mount", "-t", "tmpfs", "-o", "ro,size=1m", "tmpfs",
-                                       configFolder().getFullPathName()});
-                       },
+        UnsaveableCase{"AReadOnlyDrive", [] {},
                        [] {
                            return "the folder \"" + configFolder().getFullPathName() +
                                   "\" is on a drive that can only be read";
                        },
-                       [] {
-                           run({"umount", configFolder().getFullPathName()});
-                       }}),
+                       ".config"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(SaveableSettings, SayNothing)

@@ -2,11 +2,8 @@
 
 #include "OrchestrationFixture.h"
 
+#include "harness/ScopedMount.h"
 #include "tnapi/ApiClient.h"
-
-#include <functional>
-
-#include <unistd.h>
 
 using stowport::demo::AssetRoutes;
 using stowport::test::OrchestrationTest;
@@ -492,21 +489,9 @@ TEST_F(DownloadTest, ADownloadOntoAFullDriveIsToldAndLeavesNothing)
 {
     // The download folder is a drive of 1 MiB; the installer is four times that.
     const auto folder = (*app)->getInstallerDownloadFolder();
-    folder.createDirectory();
-    const auto run = [](const juce::StringArray& command)
-    {
-        juce::ChildProcess process;
-        return process.start(command, 0) && process.waitForProcessToFinish(10000) &&
-               process.getExitCode() == 0;
-    };
-    if (::geteuid() != 0 ||
-        !run({"mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", folder.getFullPathName()}))
-        GTEST_SKIP() << "mounting a drive needs root";
-    struct Unmount
-    {
-        std::function<void()> unmount;
-        ~Unmount() { unmount(); }
-    } unmount{[&] { run({"umount", folder.getFullPathName()}); }};
+    const stowport::test::ScopedMount drive(folder, "size=1m");
+    if (!drive.isMounted())
+        GTEST_SKIP() << stowport::test::ScopedMount::cannotMount;
 
     const auto build = generatedBuild("too-large.bin", 4 * 1024 * 1024);
     const auto target = targetFor(build);

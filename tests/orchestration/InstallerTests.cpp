@@ -2,11 +2,10 @@
 
 #include "OrchestrationFixture.h"
 #include "harness/RecordingInstaller.h"
+#include "harness/ScopedMount.h"
 
 #include "app/InstallerFiles.h"
 #include "platform/Platform.h"
-
-#include <functional>
 
 #include <unistd.h>
 
@@ -291,21 +290,9 @@ TEST_F(InstallerTest, AFailedStartSaysWhyInPlainWordsAndNeverFallsBackToAShell)
 TEST_F(InstallerTest, ADownloadFolderOnADriveThatRunsNoProgramsIsNamed)
 {
     // The download folder becomes a drive mounted noexec, as some desktops mount a home or /tmp.
-    folder.createDirectory();
-    const auto mount = [](const juce::StringArray& command)
-    {
-        juce::ChildProcess process;
-        return process.start(command, 0) && process.waitForProcessToFinish(10000) &&
-               process.getExitCode() == 0;
-    };
-    if (::geteuid() != 0 ||
-        !mount({"mount", "-t", "tmpfs", "-o", "noexec,size=4m", "tmpfs", folder.getFullPathName()}))
-        GTEST_SKIP() << "mounting a drive needs root";
-    struct Unmount
-    {
-        std::function<void()> run;
-        ~Unmount() { run(); }
-    } unmount{[&] { mount({"umount", folder.getFullPathName()}); }};
+    const stowport::test::ScopedMount drive(folder, "noexec,size=4m");
+    if (!drive.isMounted())
+        GTEST_SKIP() << stowport::test::ScopedMount::cannotMount;
 
     const auto installer = writeProgram(folder, "setup-noexec.bin", "#!/bin/sh\ntouch \"$0.ran\"\n", true);
     catalogue(installer);
