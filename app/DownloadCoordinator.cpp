@@ -223,10 +223,8 @@ void DownloadCoordinator::ended(juce::Uuid const& id, bool cancelled, pz::TNAPI:
 
 void DownloadCoordinator::reportFailure(BuildInfo const& build, pz::TNAPI::WebApiResult result) const
 {
-    auto* view = app.getMainView();
-    MessagePresenter::get().showNotice({MessagePresenter::Icon::Warning, "Download Failed",
-                                        DownloadFailure::message(build, result, currentDownloadFile),
-                                        view != nullptr ? view->getMessageParent() : nullptr});
+    app.showNotice("Download Failed", DownloadFailure::message(build, result, currentDownloadFile),
+                   MessagePresenter::Icon::Warning);
 }
 
 void DownloadCoordinator::startNextQueued()

@@ -103,9 +103,7 @@ juce::String InstallWatch::describe(juce::File const& installer) const
 
 void InstallWatch::tell(juce::String const& title, juce::String const& text)
 {
-    auto* view = app.getMainView();
-    MessagePresenter::get().showNotice(
-        {MessagePresenter::Icon::Warning, title, text, view != nullptr ? view->getMessageParent() : nullptr});
+    app.showNotice(title, text, MessagePresenter::Icon::Warning);
 }
 
 void InstallWatch::collectInstallers()

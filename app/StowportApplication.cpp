@@ -149,13 +149,11 @@ void StowportApplication::initialise(const juce::String& text)
     appSettings->whenCannotSave(
         [this](juce::File const& file, juce::String const& why)
         {
-            auto* view = getMainView();
-            MessagePresenter::get().showNotice(
-                {MessagePresenter::Icon::Warning, "Settings Cannot Be Saved",
-                 "Stowport cannot save its settings in \"" + file.getFullPathName() + "\": " + why +
-                     ".\n\nIt goes on as it is, but what you choose now is forgotten when it ends, and you "
-                     "may have to sign in again at the next start.",
-                 view != nullptr ? view->getMessageParent() : nullptr});
+            showNotice("Settings Cannot Be Saved",
+                       "Stowport cannot save its settings in \"" + file.getFullPathName() + "\": " + why +
+                           ".\n\nIt goes on as it is, but what you choose now is forgotten when it ends, and "
+                           "you may have to sign in again at the next start.",
+                       MessagePresenter::Icon::Warning);
         });
     showBeta = settings.getBoolValue(pz::Settings::AppSettingKey::ShowBeta, false);
     showEA = settings.getBoolValue(pz::Settings::AppSettingKey::ShowEA, false);
@@ -325,11 +323,12 @@ MainView* StowportApplication::getMainView()
     return mainWindow != nullptr ? dynamic_cast<MainView*>(mainWindow->getContentComponent()) : nullptr;
 }
 
-void StowportApplication::showNotice(juce::String const& title, juce::String const& text)
+void StowportApplication::showNotice(juce::String const& title, juce::String const& text,
+                                     MessagePresenter::Icon icon)
 {
     auto* view = getMainView();
     MessagePresenter::get().showNotice(
-        {MessagePresenter::Icon::None, title, text, view != nullptr ? view->getMessageParent() : nullptr});
+        {icon, title, text, view != nullptr ? view->getMessageParent() : nullptr});
 }
 
 // --- update checks and timers ------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "app/DownloadCoordinator.h"
 #include "app/InstallWatch.h"
 #include "app/JuceIncludes.h"
+#include "app/MessagePresenter.h"
 #include "app/SelfUpdate.h"
 #include "app/UpdateCheckChain.h"
 #include "app/Workers.h"
@@ -161,8 +162,9 @@ public:
     /** The install-watch timer of a product (see TimerIds). */
     static int installWatchTimerId(ClientId id);
 
-    /** A plain notice without icon, attached to the main window's content. */
-    void showNotice(juce::String const& title, juce::String const& text);
+    /** A notice attached to the main window's content; without icon unless one is given. */
+    void showNotice(juce::String const& title, juce::String const& text,
+                    pz::App::MessagePresenter::Icon icon = pz::App::MessagePresenter::Icon::None);
 
     /** The installers started, each collected when it ends (never through a shell). */
     pz::Platform::InstallerProcess installerProcess;
