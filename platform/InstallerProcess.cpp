@@ -101,13 +101,26 @@ juce::String InstallerProcess::reasonForStartError(juce::File const& program, in
     return juce::String(std::strerror(error));
 }
 
+juce::Result InstallerProcess::checkCommand(juce::StringArray const& command)
+{
+    if (command.isEmpty() || command[0].isEmpty())
+        return juce::Result::fail("no program was given to start");
+
+    // As posix_spawn takes it: from the root, not from the home folder ("~") or the working folder.
+    if (!command[0].startsWithChar('/'))
+        return juce::Result::fail("the program \"" + command[0] + "\" is not given by its full path");
+
+    return juce::Result::ok();
+}
+
 juce::Result InstallerProcess::start(juce::StringArray const& command)
 {
     reap();
 
+    if (const auto accepted = checkCommand(command); accepted.failed())
+        return accepted;
+
     const juce::File program(command[0]);
-    if (command.isEmpty() || !juce::File::isAbsolutePath(command[0]))
-        return juce::Result::fail("the file is missing");
 
     std::vector<std::string> texts;
     for (const auto& argument : command)

@@ -39,6 +39,10 @@ public:
         failed is said in plain words, for the user. The new child becomes the last one started. */
     juce::Result start(juce::StringArray const& command);
 
+    /** Whether `start` takes a command at all, before it spawns anything: its program must be named
+        by an absolute path, and the arguments are passed on as they are. */
+    static juce::Result checkCommand(juce::StringArray const& command);
+
     /** True while the last child started runs. */
     bool isRunning();
 

@@ -5,7 +5,9 @@ namespace pz::Platform::Mac
 
 juce::StringArray installerCommand(const juce::File& installer)
 {
-    return {"open", installer.getFullPathName()};
+    // By its place on every macOS system, not looked up on the search path: installers are only
+    // ever started by absolute path.
+    return {"/usr/bin/open", installer.getFullPathName()};
 }
 
 juce::File installerDownloadFolder(const Facts& facts)

@@ -6,7 +6,8 @@
 namespace pz::Platform::Mac
 {
 
-/** The system's open command with the installer's path as one argument; never any switches. */
+/** The system's open command (/usr/bin/open) with the installer's path as one argument; never any
+    switches. */
 juce::StringArray installerCommand(const juce::File& installer);
 
 /** The home folder's "Downloads", child "Brevant". */

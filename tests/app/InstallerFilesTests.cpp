@@ -1,4 +1,5 @@
 #include "app/InstallerFiles.h"
+#include "platform/InstallerProcess.h"
 #include "platform/mac/MacInstaller.h"
 #include "platform/windows/WindowsInstaller.h"
 
@@ -45,24 +46,67 @@ TEST(InstallerFiles, NameIsTheUrlsLastSegmentAsWrittenAndStaysInsideTheFolder)
     EXPECT_FALSE(InstallerFiles::isInstallerInFolder(juce::File(), folder));
 }
 
-TEST(InstallerLaunch, WindowsCommandTable)
+TEST(InstallerLaunch, EachVariantsCommandIsOneTheLauncherStarts)
 {
     const juce::File installer("/home/me/Downloads/Brevant/Pennic Setup.exe");
     const auto path = installer.getFullPathName();
 
     struct Case
     {
-        bool installed;
-        bool own;
+        const char* name;
+        juce::StringArray command;
         juce::StringArray expected;
     };
 
-    for (const auto& c :
-         {Case{false, false, {path}}, Case{true, false, {path, "/SILENT", "/AUTORUN"}},
-          Case{false, true, {path, "/SILENT", "/AUTORUN"}}, Case{true, true, {path, "/SILENT", "/AUTORUN"}}})
-        EXPECT_EQ(pz::Platform::Windows::installerCommand(installer, c.installed, c.own), c.expected);
+    using pz::Platform::Mac::installerCommand;
+    const auto windows = [&installer](bool installed, bool own)
+    { return pz::Platform::Windows::installerCommand(installer, installed, own); };
 
-    EXPECT_EQ(pz::Platform::Mac::installerCommand(installer), (juce::StringArray{"open", path}));
+    for (const auto& c :
+         {Case{"windows, not installed", windows(false, false), {path}},
+          Case{"windows, installed", windows(true, false), {path, "/SILENT", "/AUTORUN"}},
+          Case{"windows, own installer", windows(false, true), {path, "/SILENT", "/AUTORUN"}},
+          Case{"windows, own and installed", windows(true, true), {path, "/SILENT", "/AUTORUN"}},
+          Case{"mac", installerCommand(installer), {"/usr/bin/open", path}}})
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.command, c.expected);
+        // The launcher's own rule, applied before it spawns anything: a command that fails it
+        // never starts, whatever its shape.
+        EXPECT_TRUE(pz::Platform::InstallerProcess::checkCommand(c.command).wasOk())
+            << pz::Platform::InstallerProcess::checkCommand(c.command).getErrorMessage();
+    }
+}
+
+TEST(InstallerLaunch, TheLauncherTakesOnlyAProgramGivenByItsFullPath)
+{
+    struct Case
+    {
+        juce::StringArray command;
+        const char* refusal; // empty when it is taken
+    };
+
+    for (const auto& c :
+         {Case{{"/usr/bin/open", "/tmp/a b.pkg"}, ""}, Case{{"/tmp/Setup.sh", "/SILENT", "/AUTORUN"}, ""},
+          Case{{"open", "/tmp/a.pkg"}, "the program \"open\" is not given by its full path"},
+          Case{{"Downloads/Setup.sh"}, "the program \"Downloads/Setup.sh\" is not given by its full path"},
+          Case{{"~/Downloads/Setup.sh"},
+               "the program \"~/Downloads/Setup.sh\" is not given by its full path"},
+          Case{{"", "/tmp/a.pkg"}, "no program was given to start"},
+          Case{{}, "no program was given to start"}})
+    {
+        SCOPED_TRACE(c.command.joinIntoString(" | ").toStdString());
+        const auto result = pz::Platform::InstallerProcess::checkCommand(c.command);
+        EXPECT_EQ(result.getErrorMessage(), c.refusal);
+
+        // start applies the same rule: a refused command is never spawned.
+        if (result.failed())
+        {
+            pz::Platform::InstallerProcess process;
+            EXPECT_EQ(process.start(c.command).getErrorMessage(), c.refusal);
+            EXPECT_FALSE(process.anyRunning());
+        }
+    }
 }
 
 TEST(InstallerLaunch, DownloadFoldersOfBothBuilds)
