@@ -71,9 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ClientIdCase{nullptr, "", 1}, ClientIdCase{"4", "", 1}, ClientIdCase{"5", "", 2},
                       ClientIdCase{"7", "", 7}, ClientIdCase{"0", "", 0},
                       ClientIdCase{"2", "-clientId=14", 14}, ClientIdCase{"2", "-clientId=100", 2},
-                      ClientIdCase{"2", "-clientId=-1", 0}, ClientIdCase{"2", "-clientId=abc", 0},
-                      ClientIdCase{"2", "-clientId", 0}, ClientIdCase{"2", "-clientId=5", 5},
-                      ClientIdCase{"2", "/CLIENTID 3", 3}, ClientIdCase{"2", "clientId=3", 2}));
+                      ClientIdCase{"2", "-clientId=-1", 0}, ClientIdCase{"2", "-clientId=\"-1\"", 2},
+                      ClientIdCase{"2", "-clientId=abc", 0}, ClientIdCase{"2", "-clientId", 0},
+                      ClientIdCase{"2", "-clientId=5", 5}, ClientIdCase{"2", "/CLIENTID 3", 3},
+                      ClientIdCase{"2", "clientId=3", 2}));
 
 TEST(Application, NormalQuitStoresTheProductTheOptionsAndTheWindow)
 {
