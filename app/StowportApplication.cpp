@@ -21,6 +21,12 @@ using pz::Features::UpdateManager;
 using pz::TNAPI::ApiClient;
 namespace TimerIds = pz::App::TimerIds;
 
+namespace
+{
+// How long a run that lost its display waits for the cancelled download's attempt to end.
+constexpr int displayLostWaitMs = 5000;
+} // namespace
+
 StowportApplication::StowportApplication() : runningVersion(pz::App::applicationVersion)
 {
     buildCache.reset();
@@ -98,6 +104,8 @@ void StowportApplication::initialise(const juce::String& text)
 
     // From here on a logout or a closed session ends the program through its normal shutdown.
     quitSignals = std::make_unique<pz::Platform::QuitSignals>([this](int) { quitWithoutAsking(); });
+    // And so, as far as it can without a display, does the loss of the X server.
+    displayLoss = std::make_unique<pz::Platform::DisplayLoss>([this] { displayLost(); });
 
     // The command line, and the products whose catalogues follow the program's own check.
     parseCommandLine(text);
@@ -204,23 +212,48 @@ void StowportApplication::quitWithoutAsking()
         quitHandler();
 }
 
+void StowportApplication::displayLost()
+{
+    if (!initialised)
+        return;
+
+    if (ApiClient::instance().IsXferActive(true, juce::Uuid::null()))
+        cancelDownload();
+
+    saveRunState();
+    workers.drain();
+
+    // The cancelled attempt removes its partial file as it ends, which it does at its next turn.
+    ApiClient::instance().waitForDownloadAttempts(displayLostWaitMs);
+
+    // The store's own last save, which marks the end as a clean one; the framework's clean-up that
+    // would make it never comes.
+    appSettings = nullptr;
+    delete pz::Settings::AppSettings::getInstance();
+}
+
+void StowportApplication::saveRunState()
+{
+    if (appSettings == nullptr || !initialised)
+        return;
+
+    appSettings->whenCannotSave(nullptr);
+    if (auto* settings = appSettings->getUserSettings())
+    {
+        settings->setValue(pz::Settings::AppSettingKey::ClientId, static_cast<int>(clientId));
+        settings->setValue(pz::Settings::AppSettingKey::ShowAddOns, showAddOns);
+        appSettings->saveIfNeeded();
+
+        // Written after the save on purpose: it reaches the file with the store's final save.
+        if (mainWindow != nullptr)
+            settings->setValue(pz::Settings::AppSettingKey::WindowState,
+                               mainWindow->getWindowStateAsString());
+    }
+}
+
 void StowportApplication::shutdown()
 {
-    if (appSettings != nullptr && initialised)
-    {
-        appSettings->whenCannotSave(nullptr);
-        if (auto* settings = appSettings->getUserSettings())
-        {
-            settings->setValue(pz::Settings::AppSettingKey::ClientId, static_cast<int>(clientId));
-            settings->setValue(pz::Settings::AppSettingKey::ShowAddOns, showAddOns);
-            appSettings->saveIfNeeded();
-
-            // Written after the save on purpose: it reaches the file with the store's final save.
-            if (mainWindow != nullptr)
-                settings->setValue(pz::Settings::AppSettingKey::WindowState,
-                                   mainWindow->getWindowStateAsString());
-        }
-    }
+    saveRunState();
 
     // An open "Update Required" dialog goes unanswered.
     selfUpdate.close();

@@ -12,6 +12,7 @@
 #include "features/update/ClientBuildCache.h"
 #include "features/update/UpdateManager.h"
 #include "mainwindow/MainView.h"
+#include "platform/DisplayLoss.h"
 #include "platform/InstallerProcess.h"
 #include "platform/QuitSignals.h"
 #include "tnapi/ApiClient.h"
@@ -76,6 +77,11 @@ public:
         as a close request does, but without the question about a running download, which nobody
         is there to answer; the download is cancelled. */
     void quitWithoutAsking();
+    /** The connection to the X server is gone (it ended or crashed): nothing can be drawn or asked
+        any more, and the process ends as soon as this returns. The run ends as a request to end it
+        does, as far as that needs no display: the download is cancelled and its partial file
+        removed, and what the shutdown saves is saved, with the end marked as a clean one. */
+    void displayLost();
 
     void timerCallback(int timerID) override;
 
@@ -129,7 +135,8 @@ public:
 
     // Downloads, installer launch and install watch.
     void downloadInstaller(BuildInfo const& build, juce::File const& target);
-    /** Starts the download, or puts it at the end of the queue while another one runs. */
+    /** Starts the download, or puts it at the front of the queue while another one runs, so that
+        the download queued last is the next to start. */
     void queueDownload(BuildInfo const& build, juce::File const& target);
     void cancelDownload();
     juce::File getInstallerDownloadFolder() const;
@@ -195,6 +202,8 @@ public:
 
 private:
     void storeRefreshToken(std::string const& token);
+    /** Writes the selected product, the add-ons switch and the window's place (shutdown's step). */
+    void saveRunState();
 
     // Declared before the helpers that use it; drained by shutdown (and the destructor) before
     // anything else goes.
@@ -206,6 +215,7 @@ private:
     bool initialised = false;
     bool quitQuestionOpen = false; // the "Download In Progress" question of a quit request is open
     std::unique_ptr<pz::Platform::QuitSignals> quitSignals;
+    std::unique_ptr<pz::Platform::DisplayLoss> displayLoss;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(StowportApplication)
 };

@@ -2,6 +2,10 @@
 
 // The real program in a process of its own, as the tests of its starts and ends run it.
 
+#include "AccountRoutes.h"
+#include "AssetRoutes.h"
+#include "DemoService.h"
+#include "harness/AppUnderTest.h"
 #include "harness/TestHarness.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +213,82 @@ inline juce::String windowTitled(pid_t pid, const juce::String& title, int timeo
         },
         timeoutMs);
     return found;
+}
+
+/** The installer of the program's own newer build in the sample catalogue, once downloaded. */
+inline juce::File ownUpdateInstaller()
+{
+    return stowport::test::testHome().getChildFile("Downloads/Brevant/stowport-1.0.1.102-x64.sh");
+}
+
+/** Starts the program for a signed-in user (whose token stays in the settings file, as no secret
+    store is in reach), with add-ons hidden, and answers its offer of its own newer build with Yes
+    (Return): the download starts and the service holds it half way. Done once the download is held
+    with its partial file on disk. */
+inline testing::AssertionResult startDownloadingTheOwnUpdate(Program& program,
+                                                             stowport::demo::DemoService& service)
+{
+    stowport::demo::AssetRoutes::Behaviour held;
+    held.pauseAtFraction = 0.5;
+    service.assets().setDefaultBehaviour(held);
+
+    const auto user = stowport::demo::AccountRoutes::demoUser();
+    writeSettings({{"ApiRefreshToken", service.account().issueRefreshToken(user.id)},
+                   {"UserName", user.name},
+                   {"UserId", user.id},
+                   {"ShowAddOns", "0"}});
+
+    if (!program.start({{{"DBUS_SESSION_BUS_ADDRESS", std::nullopt}}, {}}))
+        return testing::AssertionFailure() << "the program did not start";
+    if (!program.waitForWindow())
+        return testing::AssertionFailure() << "no window: " << program.standardError();
+    if (windowTitled(program.getPid(), "Update Available").isEmpty())
+        return testing::AssertionFailure() << "no offer of the own update: " << program.standardError();
+
+    const auto partial = ownUpdateInstaller().getSiblingFile(ownUpdateInstaller().getFileName() + ".part");
+    juce::uint32 lastPress = 0;
+    const bool heldHalfWay = pumpUntil(
+        [&]
+        {
+            if (service.assets().isPaused() && partial.existsAsFile())
+                return true;
+
+            // On a slow machine the box can take its key only a while after it shows: while it is
+            // there, Return is pressed again now and then.
+            const auto now = juce::Time::getMillisecondCounter();
+            if (now - lastPress > 1500)
+            {
+                lastPress = now;
+                const auto offer = windowTitled(program.getPid(), "Update Available", 0);
+                if (offer.isNotEmpty())
+                    runQuietly({"xdotool", "windowactivate", "--sync", offer, "key", "Return"});
+            }
+            return false;
+        },
+        60000);
+
+    if (!heldHalfWay)
+        return testing::AssertionFailure()
+               << "the download was not held half way: " << program.standardError();
+    return testing::AssertionSuccess();
+}
+
+/** What a run leaves when it ended through its shutdown during the download of the own update:
+    its settings saved, the end marked as a clean one, nothing of the download left. */
+inline testing::AssertionResult endedThroughTheShutdown()
+{
+    auto values = readSettings();
+    const auto partial = ownUpdateInstaller().getSiblingFile(ownUpdateInstaller().getFileName() + ".part");
+    for (const auto& [key, expected] :
+         std::map<juce::String, juce::String>{{"NormalExit", "1"}, {"ClientId", "1"}, {"ShowAddOns", "0"}})
+        if (values[key] != expected)
+            return testing::AssertionFailure() << key << " is \"" << values[key] << "\", not " << expected;
+    for (const auto* key : {"LastCloseTime", "WindowState"})
+        if (values[key].isEmpty())
+            return testing::AssertionFailure() << key << " was not saved";
+    if (partial.exists() || ownUpdateInstaller().exists())
+        return testing::AssertionFailure() << "the download left its file behind";
+    return testing::AssertionSuccess();
 }
 
 } // namespace stowport::test
