@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -145,61 +147,49 @@ protected:
         return nullptr;
     }
 
-    juce::File dataFolder;
-    std::unique_ptr<DemoService> service;
-    std::unique_ptr<stowport::test::AppUnderTest> app;
-    stowport::test::ScriptedPresenter presenter;
-    stowport::test::WindowDriver mouse;
-    MainComponent* main = nullptr;
-};
-
-TEST_F(RealSizeDownloadTest, EveryDownloadEndsAndItsInstallerRunsWhateverItsSizeAndSpeed)
-{
-    struct Case
+    struct Download
     {
         const char* name;
         juce::int64 size;
-        juce::int64 bytesPerSecond; // 0: full speed
-        bool queueAnother;          // a small download waits behind this one
+        juce::int64 bytesPerSecond = 0;        // 0: full speed
+        bool queueAnother = false;             // a small download waits behind this one
+        std::vector<std::int64_t> holdAt = {}; // the service holds the body there, in turn
     };
 
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(pumpUntil([&] { return !stowport::test::rowsOf(*main->buildsView).empty(); }, 60000));
-
-    int aboveCloseToWhole = 0;
-    int belowCloseToWhole = 0;
-    int index = 0;
-    for (const auto& c : {Case{"1 MiB paced", 1 * MiB, 2 * MiB, false}, Case{"1 MiB", 1 * MiB, 0, false},
-                          Case{"3 MiB paced", 3 * MiB + 4321, 3 * MiB, true},
-                          Case{"10 MiB", 10 * MiB, 0, false}, Case{"25 MiB", 25 * MiB + 17, 0, false},
-                          Case{"100 MiB", 100 * MiB, 0, true}, Case{"300 MiB", 300 * MiB + 999, 0, false}})
+    /** Lists a new Corvel build with an installer of the case's size, downloads it through its row
+        and waits until its installer has run and the row is up to date. Answers the last value of
+        progress the client posted short of the whole, or -1 when the download did not get through. */
+    float downloadAndInstall(const Download& c)
     {
-        SCOPED_TRACE(c.name);
-        const auto version = "4." + juce::String(++index) + ".0.1";
+        const auto version = "4." + juce::String(++downloads) + ".0.1";
         const auto asset = offerCorvel(version, c.size);
-        if (c.bytesPerSecond > 0)
+        if (c.bytesPerSecond > 0 || !c.holdAt.empty())
         {
-            AssetRoutes::Behaviour paced;
-            paced.bytesPerSecond = c.bytesPerSecond;
-            service->assets().setBehaviour(asset.toStdString(), paced);
+            AssetRoutes::Behaviour behaviour;
+            behaviour.bytesPerSecond = c.bytesPerSecond;
+            behaviour.holdAtBytes = c.holdAt;
+            service->assets().setBehaviour(asset.toStdString(), behaviour);
         }
 
         // Check for Updates lists the new build: the checks are not refused by a transfer left open.
         mouse.click(main->titleView->checkForUpdatesButton);
-        ASSERT_TRUE(pumpUntil(
+        EXPECT_TRUE(pumpUntil(
             [&] { return rowOfVersion(version) != nullptr && !main->activityOverlay.isVisible(); }, 60000))
             << "the build was not listed";
         auto row = rowOfVersion(version);
-        // "Update" once an earlier case has installed an older build.
-        ASSERT_EQ(stowport::test::actionOf(*row), index == 1 ? "Install" : "Update");
+        if (row == nullptr)
+            return -1.0f;
+        // "Update" once an earlier download has installed an older build.
+        EXPECT_EQ(stowport::test::actionOf(*row), downloads == 1 ? "Install" : "Update");
 
         PostedProgress posted;
         const auto target = (*app)->getInstallerDownloadFolder().getChildFile(asset);
+        const auto holdsBefore = service->assets().holdsReached();
         const auto startedAt = juce::Time::getMillisecondCounterHiRes();
         mouse.click(row->actionButton);
-        ASSERT_TRUE(pumpUntil([&] { return (*app)->xferScope != nullptr || target.existsAsFile(); }, 10000));
+        EXPECT_TRUE(pumpUntil([&] { return (*app)->xferScope != nullptr || target.existsAsFile(); }, 10000));
 
-        const auto queued = "queued-" + std::to_string(index) + ".bin";
+        const auto queued = "queued-" + std::to_string(downloads) + ".bin";
         auto waiting = row->buildInfo;
         if (c.queueAnother)
         {
@@ -208,6 +198,23 @@ TEST_F(RealSizeDownloadTest, EveryDownloadEndsAndItsInstallerRunsWhateverItsSize
             waiting.downloadSize = 64 * 1024;
             waiting.downloadUrl = juce::URL(juce::String(service->baseUrl()) + "/assets/" + queued);
             (*app)->queueDownload(waiting, (*app)->getInstallerDownloadFolder().getChildFile(queued));
+        }
+
+        // Each hold lets the body go on once the download has got there, the row still showing its
+        // progress.
+        for (std::size_t hold = 1; hold <= c.holdAt.size(); ++hold)
+        {
+            const auto held = [&]
+            { return service->assets().holdsReached() == holdsBefore + static_cast<int>(hold); };
+            if (!pumpUntil(held, 30000))
+            {
+                ADD_FAILURE() << "the body was not held at " << c.holdAt[hold - 1];
+                return -1.0f;
+            }
+            auto current = rowOfVersion(version);
+            EXPECT_TRUE(current != nullptr && stowport::test::actionOf(*current) == "<cancel>")
+                << "the download looks ended while its body is held";
+            service->assets().resume();
         }
 
         // The end, bounded by what the transfer needs plus a generous margin.
@@ -222,8 +229,11 @@ TEST_F(RealSizeDownloadTest, EveryDownloadEndsAndItsInstallerRunsWhateverItsSize
             },
             boundMs);
         if (!ended)
-            FAIL() << "the download did not end within " << boundMs << " ms; last progress posted "
-                   << (posted.values.empty() ? -1.0f : posted.values.back());
+        {
+            ADD_FAILURE() << "the download did not end within " << boundMs << " ms; last progress posted "
+                          << (posted.values.empty() ? -1.0f : posted.values.back());
+            return -1.0f;
+        }
         const auto tookMs = juce::Time::getMillisecondCounterHiRes() - startedAt;
 
         EXPECT_EQ(presenter.count("Download Failed"), 0);
@@ -231,10 +241,10 @@ TEST_F(RealSizeDownloadTest, EveryDownloadEndsAndItsInstallerRunsWhateverItsSize
         EXPECT_EQ(stowport::test::fileMode(target) & 0100, 0100);
         EXPECT_FALSE(target.getSiblingFile(asset + ".part").exists());
         EXPECT_EQ((*app)->xferScope, nullptr);
-        (posted.lastBelowWhole() > 0.995f ? aboveCloseToWhole : belowCloseToWhole) += 1;
+        EXPECT_FALSE(posted.values.empty() || posted.values.back() < 1.0f) << "the whole was never posted";
 
         // The installer runs and records its version; the install watch turns the row up to date.
-        ASSERT_TRUE(pumpUntil(
+        EXPECT_TRUE(pumpUntil(
             [&]
             {
                 auto current = rowOfVersion(version);
@@ -247,23 +257,78 @@ TEST_F(RealSizeDownloadTest, EveryDownloadEndsAndItsInstallerRunsWhateverItsSize
         if (c.queueAnother)
         {
             const auto next = (*app)->getInstallerDownloadFolder().getChildFile(queued);
-            ASSERT_TRUE(pumpUntil([&] { return next.getSize() == 64 * 1024; }, 20000))
+            EXPECT_TRUE(pumpUntil([&] { return next.getSize() == 64 * 1024; }, 20000))
                 << "the queue did not move";
             EXPECT_TRUE((*app)->downloadQueue.empty());
         }
-        ASSERT_TRUE(pumpUntil(
+        EXPECT_TRUE(pumpUntil(
             [] { return !pz::TNAPI::ApiClient::instance().IsXferActive(true, juce::Uuid::null()); }));
 
         std::cout << "[ " << c.name << " ] downloaded in " << juce::roundToInt(tookMs)
-                  << " ms, last value posted "
-                  << "short of the whole " << posted.lastBelowWhole() << std::endl;
+                  << " ms, last value posted short of the whole " << posted.lastBelowWhole() << std::endl;
         target.deleteFile();
         dataFolder.getChildFile("assets").getChildFile(asset).deleteFile();
+        return posted.lastBelowWhole();
     }
 
-    // The table covers both ways a transfer can close: its last post short of the whole above
-    // 0.995 (the whole then never grows by a step) and below it.
-    EXPECT_GT(aboveCloseToWhole, 0);
-    EXPECT_GT(belowCloseToWhole, 0);
+    juce::File dataFolder;
+    std::unique_ptr<DemoService> service;
+    std::unique_ptr<stowport::test::AppUnderTest> app;
+    stowport::test::ScriptedPresenter presenter;
+    stowport::test::WindowDriver mouse;
+    MainComponent* main = nullptr;
+    int downloads = 0;
+};
+
+TEST_F(RealSizeDownloadTest, EveryDownloadEndsAndItsInstallerRunsWhateverItsSizeAndSpeed)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(pumpUntil([&] { return !stowport::test::rowsOf(*main->buildsView).empty(); }, 60000));
+
+    for (const auto& c : {Download{"1 MiB paced", 1 * MiB, 2 * MiB}, Download{"1 MiB", 1 * MiB},
+                          Download{"3 MiB paced", 3 * MiB + 4321, 3 * MiB, true},
+                          Download{"10 MiB", 10 * MiB}, Download{"25 MiB", 25 * MiB + 17},
+                          Download{"100 MiB", 100 * MiB, 0, true}, Download{"300 MiB", 300 * MiB + 999}})
+    {
+        SCOPED_TRACE(c.name);
+        if (downloadAndInstall(c) < 0.0f)
+            return;
+    }
+}
+
+// The client posts progress in steps of at least 0.005, and the application lets a transfer go once
+// it has posted 0.99 or more; when that post is above 0.995, the whole never comes as a step of its
+// own. A download must end either way. The service holds the body so that which way it goes is
+// certain, not left to how the bytes happen to arrive: the client reports how much it has before
+// each piece it writes, and libcurl hands it pieces of at most 16 KiB, while after a hold the
+// service sends the bytes up to the next hold in one write of fewer than that.
+TEST_F(RealSizeDownloadTest, ADownloadEndsWhicheverSideOfTheLastStepItsLastProgressFalls)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(pumpUntil([&] { return !stowport::test::rowsOf(*main->buildsView).empty(); }, 60000));
+
+    struct Case
+    {
+        Download download;
+        bool aboveLastStep; // the last value posted short of the whole is above 0.995
+    };
+
+    // Held 11,000 bytes short of the whole, nothing after 0.9896 has been posted. Above: held again
+    // 2,000 bytes short, the next post is 0.9981, in one step from below 0.99. Below: the rest
+    // comes in one piece, after which nothing is posted but the whole.
+    constexpr std::int64_t firstHold = 1 * MiB - 11000, secondHold = 1 * MiB - 2000;
+    for (const auto& c :
+         {Case{{"held just short of the whole", 1 * MiB, 0, false, {firstHold, secondHold}}, true},
+          Case{{"the last step short of 0.995", 1 * MiB, 0, false, {firstHold}}, false}})
+    {
+        SCOPED_TRACE(c.download.name);
+        const auto last = downloadAndInstall(c.download);
+        if (last < 0.0f)
+            return;
+        if (c.aboveLastStep)
+            EXPECT_GT(last, 0.995f);
+        else
+            EXPECT_TRUE(last > 0.0f && last < 0.995f) << last;
+    }
 }
 } // namespace

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -35,6 +37,52 @@ bool isInstallerName(const std::string& name)
 {
     static const std::regex pattern(R"([A-Za-z]+-[0-9][0-9.]*-[A-Za-z0-9]+\.sh)");
     return std::regex_match(name, pattern);
+}
+
+/** The port of an address of the kernel's TCP table ("0100007F:1F90"), or -1. */
+long portOf(const std::string& address)
+{
+    const auto colon = address.rfind(':');
+    return colon == std::string::npos ? -1 : std::strtol(address.c_str() + colon + 1, nullptr, 16);
+}
+
+/** Whether the client of a loopback connection has read every byte the server sent on it: the
+    server's send queue and the client's receive queue in the kernel's table are both empty (a
+    connection missing from the table has nothing queued). */
+bool clientHasReadEverything(int serverPort, int clientPort)
+{
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line); // the column heads
+
+    bool drained = true;
+    while (std::getline(table, line))
+    {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        if (!(fields >> slot >> local >> remote >> state >> queues))
+            continue;
+
+        const auto colon = queues.find(':');
+        if (colon == std::string::npos)
+            continue;
+        const auto sendQueue = std::strtoul(queues.c_str(), nullptr, 16);
+        const auto receiveQueue = std::strtoul(queues.c_str() + colon + 1, nullptr, 16);
+
+        if (portOf(local) == serverPort && portOf(remote) == clientPort)
+            drained = drained && sendQueue == 0;
+        else if (portOf(local) == clientPort && portOf(remote) == serverPort)
+            drained = drained && receiveQueue == 0;
+    }
+    return drained;
+}
+
+/** Waits, for a bounded time, until the client has read every byte sent on the connection. */
+void waitUntilClientHasRead(int serverPort, int clientPort)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!clientHasReadEverything(serverPort, clientPort) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 } // namespace
 
@@ -78,6 +126,12 @@ bool AssetRoutes::isPaused() const
 {
     const std::lock_guard<std::mutex> guard(lock);
     return pausedBodies > 0;
+}
+
+int AssetRoutes::holdsReached() const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return holds;
 }
 
 int AssetRoutes::requestCount(const std::string& name) const
@@ -135,6 +189,7 @@ bool AssetRoutes::waitWhilePaused()
 
     const auto generation = resumeGeneration;
     ++pausedBodies;
+    ++holds;
     resumed.wait(guard, [&] { return resumeGeneration != generation; });
     --pausedBodies;
     return !releasing;
@@ -148,7 +203,7 @@ void AssetRoutes::registerRoutes(httplib::Server& server)
     }
 
     server.Get(R"(/assets/(.+))", [this](const httplib::Request& request, httplib::Response& response)
-               { serve(request.matches[1].str(), response); });
+               { serve(request.matches[1].str(), request.local_port, request.remote_port, response); });
 
     // /redirect/<n>/<name>: the first of n redirects that end at /assets/<name>.
     server.Get(R"(/redirect/([0-9]{1,3})/(.+))",
@@ -161,7 +216,7 @@ void AssetRoutes::registerRoutes(httplib::Server& server)
                });
 }
 
-void AssetRoutes::serve(const std::string& name, httplib::Response& response)
+void AssetRoutes::serve(const std::string& name, int serverPort, int clientPort, httplib::Response& response)
 {
     Behaviour behaviour;
     std::optional<Source> source;
@@ -210,18 +265,22 @@ void AssetRoutes::serve(const std::string& name, httplib::Response& response)
             ? static_cast<std::int64_t>(static_cast<double>(fileSize) * behaviour.pauseAtFraction)
             : -1;
 
+    auto holdAt = behaviour.holdAtBytes;
+    std::sort(holdAt.begin(), holdAt.end());
+
     struct BodyState
     {
         std::ifstream in;
         bool paused = false;
+        std::size_t holdsPassed = 0;
         std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     };
     auto state = std::make_shared<BodyState>();
     if (!source->generated)
         state->in.open(source->file, std::ios::binary);
 
-    auto provide = [this, state, source = *source, stopAt, pauseAt,
-                    behaviour](std::size_t offset, httplib::DataSink& sink) -> bool
+    auto provide = [this, state, source = *source, stopAt, pauseAt, holdAt, behaviour, serverPort,
+                    clientPort](std::size_t offset, httplib::DataSink& sink) -> bool
     {
         const auto position = static_cast<std::int64_t>(offset);
         if (position >= stopAt)
@@ -239,6 +298,14 @@ void AssetRoutes::serve(const std::string& name, httplib::Response& response)
                 return false;
         }
 
+        if (state->holdsPassed < holdAt.size() && position >= holdAt[state->holdsPassed])
+        {
+            ++state->holdsPassed;
+            if (!waitWhilePaused())
+                return false;
+            waitUntilClientHasRead(serverPort, clientPort);
+        }
+
         // A paced body flows about ten times a second, as a slow link delivers, not in bursts.
         auto piece = static_cast<std::int64_t>(chunkSize);
         if (behaviour.bytesPerSecond > 0)
@@ -246,6 +313,8 @@ void AssetRoutes::serve(const std::string& name, httplib::Response& response)
         auto length = std::min<std::int64_t>(piece, stopAt - position);
         if (pauseAt >= 0 && !state->paused && position < pauseAt)
             length = std::min(length, std::max<std::int64_t>(1, pauseAt - position));
+        if (state->holdsPassed < holdAt.size())
+            length = std::min(length, std::max<std::int64_t>(1, holdAt[state->holdsPassed] - position));
 
         std::vector<char> buffer(static_cast<std::size_t>(length));
         if (source.generated)

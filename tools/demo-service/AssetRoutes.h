@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace stowport::demo
 {
@@ -41,6 +42,11 @@ public:
         int xmlBodyCount = 1;
         std::int64_t bytesPerSecond = 0; // 0: as fast as possible
         double pauseAtFraction = -1.0;   // >= 0: hold the body there until resume()
+        // Further byte offsets at which the body is held until resume(). After each of these
+        // holds the server first waits (on loopback) until the client has read every byte sent,
+        // then sends the bytes up to the next hold or the end in one write, which the client
+        // receives in one piece: its next read starts exactly at the hold.
+        std::vector<std::int64_t> holdAtBytes;
     };
 
     /** The stand-in installer script, in the data folder. */
@@ -61,6 +67,8 @@ public:
     void resume();
     /** True while some body is held at its pause point. */
     bool isPaused() const;
+    /** How many times a body has been held (at a pause point or a hold), since the start. */
+    int holdsReached() const;
     /** Number of GET requests an asset has had. */
     int requestCount(const std::string& name) const;
 
@@ -83,7 +91,7 @@ private:
     };
 
     std::optional<Source> findSource(const std::string& name) const;
-    void serve(const std::string& name, httplib::Response& response);
+    void serve(const std::string& name, int serverPort, int clientPort, httplib::Response& response);
     bool waitWhilePaused();
 
     DemoService& owner;
@@ -94,6 +102,7 @@ private:
     std::map<std::string, std::int64_t> generated;
     std::map<std::string, int> requests;
     int pausedBodies = 0;
+    int holds = 0;
     std::uint64_t resumeGeneration = 0;
     bool releasing = false;
 };
