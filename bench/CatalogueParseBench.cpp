@@ -1,10 +1,12 @@
 // How long a versions catalogue takes to become build records, per catalogue build, for growing
-// catalogues: JSON::parse alone against JSON::parse followed by the entry walk and the parse of
-// every entry's latest version. Run by hand; prints a table.
+// catalogues: JSON::parse of the reply's text, and, timed on its own over the reply parsed once
+// beforehand, the entry walk with the parse of every entry's latest version. Each figure is the
+// median of several batches of runs. Run by hand; prints a table.
 
 #include "features/update/VersionsParser.h"
 #include "platform/windows/WindowsDownloadChoice.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -79,12 +81,21 @@ std::size_t walk(const juce::var& reply)
     return parsed;
 }
 
-template <typename Work> double secondsPerRun(int runs, Work&& work)
+/** The median, over `batches` batches of `runs` runs each, of the seconds one run of `work` takes. */
+template <typename Work> double secondsPerRun(int batches, int runs, Work&& work)
 {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i)
-        work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
+    std::vector<double> perRun;
+    for (int batch = 0; batch < batches; ++batch)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < runs; ++i)
+            work();
+        perRun.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                         runs);
+    }
+
+    std::sort(perRun.begin(), perRun.end());
+    return perRun[perRun.size() / 2];
 }
 } // namespace
 
@@ -96,17 +107,18 @@ int main()
     for (const int builds : {10, 1000, 100000})
     {
         const auto text = catalogue(builds);
-        const int runs = std::max(3, 2000000 / builds);
+        const int runs = std::max(1, 100000 / builds);
+        constexpr int batches = 7;
 
         std::size_t parsed = 0;
         const auto parseOnly =
-            secondsPerRun(runs, [&] { parsed += juce::JSON::parse(text).isObject() ? 1u : 0u; });
-        const auto parseAndWalk = secondsPerRun(runs, [&] { parsed += walk(juce::JSON::parse(text)); });
+            secondsPerRun(batches, runs, [&] { parsed += juce::JSON::parse(text).isObject() ? 1u : 0u; });
+        const auto reply = juce::JSON::parse(text);
+        const auto walkOnly = secondsPerRun(batches, runs, [&] { parsed += walk(reply); });
 
         const auto perBuild = [builds](double seconds) { return seconds * 1e9 / builds; };
-        const auto walkOnly = parseAndWalk - parseOnly;
-        std::printf("%10d %8d %16.1f %16.1f %16.1f %12.2f\n", builds, runs, perBuild(parseOnly),
-                    perBuild(walkOnly), perBuild(parseAndWalk), walkOnly / parseOnly);
+        std::printf("%10d %8d %16.1f %16.1f %16.1f %12.2f\n", builds, batches * runs, perBuild(parseOnly),
+                    perBuild(walkOnly), perBuild(parseOnly + walkOnly), walkOnly / parseOnly);
 
         if (parsed == 0)
             return 1;
