@@ -1,6 +1,8 @@
 #include "platform/DisplayLoss.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 
 namespace pz::Platform
@@ -60,11 +62,21 @@ int DisplayLoss::connectionBroken(void* display)
 {
     // Once only: what onLost does may find the connection gone again. On another thread the
     // message thread's objects are not ours to touch.
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        if (auto* lost = watcher.exchange(nullptr); lost != nullptr && lost->onLost)
-            lost->onLost();
+    auto* lost = juce::MessageManager::existsAndIsCurrentThread() ? watcher.exchange(nullptr) : nullptr;
+    if (lost == nullptr)
+        return previous != nullptr ? previous(display) : 0;
 
-    return previous != nullptr ? previous(display) : 0;
+    if (lost->onLost)
+        lost->onLost();
+    if (previous != nullptr)
+        previous(display);
+
+    // The client library would end the process with exit(), whose clean-up destroys the
+    // framework's static objects while its threads (the timer thread among them) still use them.
+    // The program has ended its run by now; the process ends as the library would have it end,
+    // without that clean-up.
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 } // namespace pz::Platform

@@ -13,8 +13,10 @@ namespace pz::Platform
     The X client library ends the process as soon as its handler for a broken connection returns,
     and the window system's own handler only asks the message loop to stop, which never gets to
     turn again. So `onLost` is called from inside that handler, on the message thread and once per
-    process, before the window system's handler runs as it did. Nothing can be drawn or asked any
-    more: what `onLost` does must need no display, and it must not take long.
+    process, before the window system's handler runs as it did; then the process ends with status
+    1, as the library ends it, but without running the static objects' clean-up under the
+    framework's live threads. Nothing can be drawn or asked any more: what `onLost` does must need
+    no display, and it must not take long.
 
     One object per process, made and destroyed on the message thread once the window system has
     opened its display; destroying it puts back the handler that was there before. */

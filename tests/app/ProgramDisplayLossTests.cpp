@@ -154,6 +154,10 @@ TEST_P(ProgramDisplayLoss, EndsTheRunAsARequestToEndDoesSavingItsSettingsAndCanc
     const auto status = program.waitForExit();
     EXPECT_TRUE(exitedWith(status, 1)) << program.standardError();
     EXPECT_TRUE(stowport::test::endedThroughTheShutdown());
+
+    // It ends without the usual clean-up, where a sanitizer would turn its reports into the exit
+    // status: under one, they are looked for in what it wrote.
+    EXPECT_FALSE(program.standardError().contains("Sanitizer")) << program.standardError();
 }
 
 INSTANTIATE_TEST_SUITE_P(XServer, ProgramDisplayLoss,
