@@ -26,14 +26,11 @@ public:
     explicit DisplayLoss(std::function<void()> onLost);
     ~DisplayLoss();
 
-    /** False when the X client library could not be reached (there is then no connection to lose). */
-    bool isActive() const noexcept { return active; }
-
 private:
     static int connectionBroken(void* display);
 
     std::function<void()> onLost;
-    bool active = false;
+    bool active = false; // the handler was installed (the X client library could be reached)
 
     JUCE_DECLARE_NON_COPYABLE(DisplayLoss)
 };

@@ -126,19 +126,7 @@ void PrintTo(const LossCase& lossCase, std::ostream* out)
     *out << lossCase.name;
 }
 
-class ProgramDisplayLoss : public ::testing::TestWithParam<LossCase>
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(service.start());
-        service.exportEndpoints();
-    }
-
-    void TearDown() override { service.assets().resume(); }
-
-    stowport::demo::DemoService service;
-};
+using ProgramDisplayLoss = stowport::test::ProgramWithDemoService<LossCase>;
 
 TEST_P(ProgramDisplayLoss, EndsTheRunAsARequestToEndDoesSavingItsSettingsAndCancellingTheDownload)
 {

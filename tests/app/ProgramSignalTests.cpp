@@ -19,19 +19,14 @@ struct SignalCase
     int signal;
 };
 
-class ProgramSignal : public ::testing::TestWithParam<SignalCase>
+class ProgramSignal : public stowport::test::ProgramWithDemoService<SignalCase>
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(stowport::test::hasDisplay());
-        ASSERT_TRUE(service.start());
-        service.exportEndpoints();
+        ProgramWithDemoService::SetUp();
     }
-
-    void TearDown() override { service.assets().resume(); }
-
-    stowport::demo::DemoService service;
 };
 
 TEST_P(ProgramSignal, EndsThroughTheNormalShutdownCancellingTheDownload)

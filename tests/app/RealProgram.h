@@ -221,6 +221,28 @@ inline juce::File ownUpdateInstaller()
     return stowport::test::testHome().getChildFile("Downloads/Brevant/stowport-1.0.1.102-x64.sh");
 }
 
+/** The same installer while it downloads. */
+inline juce::File ownUpdatePartial()
+{
+    return ownUpdateInstaller().getSiblingFile(ownUpdateInstaller().getFileName() + ".part");
+}
+
+/** A table test of the real program against the demo service, which every case starts afresh;
+    a body it holds is let go at the end, so that the service can stop. */
+template <typename Case> class ProgramWithDemoService : public ::testing::TestWithParam<Case>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.start());
+        service.exportEndpoints();
+    }
+
+    void TearDown() override { service.assets().resume(); }
+
+    stowport::demo::DemoService service;
+};
+
 /** Starts the program for a signed-in user (whose token stays in the settings file, as no secret
     store is in reach), with add-ons hidden, and answers its offer of its own newer build with Yes
     (Return): the download starts and the service holds it half way. Done once the download is held
@@ -245,7 +267,7 @@ inline testing::AssertionResult startDownloadingTheOwnUpdate(Program& program,
     if (windowTitled(program.getPid(), "Update Available").isEmpty())
         return testing::AssertionFailure() << "no offer of the own update: " << program.standardError();
 
-    const auto partial = ownUpdateInstaller().getSiblingFile(ownUpdateInstaller().getFileName() + ".part");
+    const auto partial = ownUpdatePartial();
     juce::uint32 lastPress = 0;
     const bool heldHalfWay = pumpUntil(
         [&]
@@ -278,7 +300,6 @@ inline testing::AssertionResult startDownloadingTheOwnUpdate(Program& program,
 inline testing::AssertionResult endedThroughTheShutdown()
 {
     auto values = readSettings();
-    const auto partial = ownUpdateInstaller().getSiblingFile(ownUpdateInstaller().getFileName() + ".part");
     for (const auto& [key, expected] :
          std::map<juce::String, juce::String>{{"NormalExit", "1"}, {"ClientId", "1"}, {"ShowAddOns", "0"}})
         if (values[key] != expected)
@@ -286,7 +307,7 @@ inline testing::AssertionResult endedThroughTheShutdown()
     for (const auto* key : {"LastCloseTime", "WindowState"})
         if (values[key].isEmpty())
             return testing::AssertionFailure() << key << " was not saved";
-    if (partial.exists() || ownUpdateInstaller().exists())
+    if (ownUpdatePartial().exists() || ownUpdateInstaller().exists())
         return testing::AssertionFailure() << "the download left its file behind";
     return testing::AssertionSuccess();
 }

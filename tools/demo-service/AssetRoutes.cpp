@@ -260,18 +260,25 @@ void AssetRoutes::serve(const std::string& name, int serverPort, int clientPort,
     else if (behaviour.failure == Failure::CloseEarly)
         stopAt = static_cast<std::int64_t>(static_cast<double>(fileSize) * behaviour.closeAtFraction);
 
-    const std::int64_t pauseAt =
-        behaviour.pauseAtFraction >= 0.0
-            ? static_cast<std::int64_t>(static_cast<double>(fileSize) * behaviour.pauseAtFraction)
-            : -1;
-
-    auto holdAt = behaviour.holdAtBytes;
-    std::sort(holdAt.begin(), holdAt.end());
+    // Where the body is held until resume(), in order: at the pause point as it stands, and at each
+    // of the holds after which the client is first let read everything sent.
+    struct Hold
+    {
+        std::int64_t at = 0;
+        bool untilClientHasRead = false;
+    };
+    std::vector<Hold> holdPoints;
+    if (behaviour.pauseAtFraction >= 0.0)
+        holdPoints.push_back(
+            {static_cast<std::int64_t>(static_cast<double>(fileSize) * behaviour.pauseAtFraction), false});
+    for (const auto at : behaviour.holdAtBytes)
+        holdPoints.push_back({at, true});
+    std::stable_sort(holdPoints.begin(), holdPoints.end(),
+                     [](const Hold& a, const Hold& b) { return a.at < b.at; });
 
     struct BodyState
     {
         std::ifstream in;
-        bool paused = false;
         std::size_t holdsPassed = 0;
         std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     };
@@ -279,7 +286,7 @@ void AssetRoutes::serve(const std::string& name, int serverPort, int clientPort,
     if (!source->generated)
         state->in.open(source->file, std::ios::binary);
 
-    auto provide = [this, state, source = *source, stopAt, pauseAt, holdAt, behaviour, serverPort,
+    auto provide = [this, state, source = *source, stopAt, holdPoints, behaviour, serverPort,
                     clientPort](std::size_t offset, httplib::DataSink& sink) -> bool
     {
         const auto position = static_cast<std::int64_t>(offset);
@@ -291,19 +298,13 @@ void AssetRoutes::serve(const std::string& name, int serverPort, int clientPort,
             return true;
         }
 
-        if (pauseAt >= 0 && !state->paused && position >= pauseAt)
+        while (state->holdsPassed < holdPoints.size() && position >= holdPoints[state->holdsPassed].at)
         {
-            state->paused = true;
+            const auto hold = holdPoints[state->holdsPassed++];
             if (!waitWhilePaused())
                 return false;
-        }
-
-        if (state->holdsPassed < holdAt.size() && position >= holdAt[state->holdsPassed])
-        {
-            ++state->holdsPassed;
-            if (!waitWhilePaused())
-                return false;
-            waitUntilClientHasRead(serverPort, clientPort);
+            if (hold.untilClientHasRead)
+                waitUntilClientHasRead(serverPort, clientPort);
         }
 
         // A paced body flows about ten times a second, as a slow link delivers, not in bursts.
@@ -311,10 +312,9 @@ void AssetRoutes::serve(const std::string& name, int serverPort, int clientPort,
         if (behaviour.bytesPerSecond > 0)
             piece = std::clamp<std::int64_t>(behaviour.bytesPerSecond / 10, 1, piece);
         auto length = std::min<std::int64_t>(piece, stopAt - position);
-        if (pauseAt >= 0 && !state->paused && position < pauseAt)
-            length = std::min(length, std::max<std::int64_t>(1, pauseAt - position));
-        if (state->holdsPassed < holdAt.size())
-            length = std::min(length, std::max<std::int64_t>(1, holdAt[state->holdsPassed] - position));
+        if (state->holdsPassed < holdPoints.size())
+            length =
+                std::min(length, std::max<std::int64_t>(1, holdPoints[state->holdsPassed].at - position));
 
         std::vector<char> buffer(static_cast<std::size_t>(length));
         if (source.generated)
